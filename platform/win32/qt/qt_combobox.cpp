@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -168,13 +169,14 @@ private:
     }
 
     void syncItems(const ComboBoxState* s) {
-        bool strings = ComboHasStrings(hwnd_);
-        bool same = count() == s->items.count();
-        for (int i = 0; same && i < count(); ++i)
-            same = itemText(i) == (strings ? ControlTextToQt(s->items.at(i).text) : QString());
-        if (same) return;
-        clear();
-        for (int i = 0; i < s->items.count(); ++i) addItem(strings ? ControlTextToQt(s->items.at(i).text) : QString());
+        const bool strings = ComboHasStrings(hwnd_);
+        const auto wanted = [&](int i) { return strings ? ControlTextToQt(s->items.at(i).text) : QString(); };
+        const int shown = count(), want = s->items.count();
+        const AgreeingEnds ends = FindAgreeingEnds(shown, want, [&](int at, int of) { return itemText(at) == wanted(of); });
+        for (int i = shown - ends.back - 1; i >= ends.front; --i) removeItem(i);
+        QStringList added;
+        for (int i = ends.front; i < want - ends.back; ++i) added << wanted(i);
+        if (!added.isEmpty()) insertItems(ends.front, added);
     }
 
     HWND hwnd_;

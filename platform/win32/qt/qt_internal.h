@@ -192,6 +192,22 @@ QWidget* NativeControlWidget(HWND hwnd);
 // Control texts (active code page) and Qt's.
 QString ControlTextToQt(const std::string& text);
 std::string ControlTextFromQt(const QString& text);
+// How many items at the front and at the back of a shown list already agree with its control's
+// items (together at most the shorter list): a sync replaces only those between. Rebuilding the
+// whole list on every added item made filling a list of n items cost n * n / 2 insertions.
+struct AgreeingEnds {
+    int front = 0;
+    int back = 0;
+};
+template <class Same>
+AgreeingEnds FindAgreeingEnds(int shown, int wanted, Same same) {
+    AgreeingEnds ends;
+    while (ends.front < shown && ends.front < wanted && same(ends.front, ends.front)) ++ends.front;
+    while (ends.back < shown - ends.front && ends.back < wanted - ends.front &&
+           same(shown - 1 - ends.back, wanted - 1 - ends.back))
+        ++ends.back;
+    return ends;
+}
 // Tab, Shift+Tab, Enter and Escape (and arrows when `arrows`) go to the dialog manager as WM_KEYDOWN
 // of the control, as on the system; true when the key was taken.
 bool ForwardDialogKey(HWND hwnd, QKeyEvent* event, bool enterToo, bool arrows);

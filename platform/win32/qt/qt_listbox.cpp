@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QListWidget>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -108,13 +109,15 @@ private:
     }
 
     void syncItems(const ListBoxState* s) {
-        bool strings = ListHasStrings(hwnd_);
-        bool same = count() == s->items.count();
-        for (int i = 0; same && i < count(); ++i)
-            same = item(i)->text() == (strings ? ControlTextToQt(s->items.at(i).text) : QString());
-        if (same) return;
-        clear();
-        for (int i = 0; i < s->items.count(); ++i) addItem(strings ? ControlTextToQt(s->items.at(i).text) : QString());
+        const bool strings = ListHasStrings(hwnd_);
+        const auto wanted = [&](int i) { return strings ? ControlTextToQt(s->items.at(i).text) : QString(); };
+        const int shown = count(), want = s->items.count();
+        const AgreeingEnds ends = FindAgreeingEnds(shown, want, [&](int at, int of) { return item(at)->text() == wanted(of); });
+        if (ends.front == shown && ends.front == want) return;
+        for (int i = shown - ends.back - 1; i >= ends.front; --i) delete takeItem(i);
+        QStringList added;
+        for (int i = ends.front; i < want - ends.back; ++i) added << wanted(i);
+        if (!added.isEmpty()) insertItems(ends.front, added);
         shownTop_ = -1;
     }
 

@@ -242,6 +242,63 @@ TEST_F(NativeControls, ListBoxShowsItemsAndUserSelectionNotifies) {
     EXPECT_EQ(list->count(), 2);
 }
 
+// Each change of a list's or a combo box's items reaches its widget as that change alone: the rows
+// the widget inserts and removes are those the message added or deleted, the rows around them stay,
+// and the widget shows the control's items in order (filling a long list no longer rebuilds it on
+// every item).
+TEST_F(NativeControls, ItemChangesReachTheWidgetRowByRow) {
+    enum Kind { Add, Insert, Delete, Reset };
+    struct Step {
+        Kind kind;
+        int index;
+        const char* text;
+        std::vector<QString> items;
+        int inserted;
+        int removed;
+    };
+    const Step steps[] = {
+        {Add, 0, "b", {"b"}, 1, 0},
+        {Add, 0, "c", {"b", "c"}, 1, 0},
+        {Insert, 0, "a", {"a", "b", "c"}, 1, 0},
+        {Insert, 2, "b", {"a", "b", "b", "c"}, 1, 0},
+        {Insert, -1, "d", {"a", "b", "b", "c", "d"}, 1, 0},
+        {Delete, 1, nullptr, {"a", "b", "c", "d"}, 0, 1},
+        {Delete, 3, nullptr, {"a", "b", "c"}, 0, 1},
+        {Delete, 0, nullptr, {"b", "c"}, 0, 1},
+        {Reset, 0, nullptr, {}, 0, 2},
+        {Add, 0, "e", {"e"}, 1, 0},
+    };
+    struct Control {
+        const char* cls;
+        DWORD style;
+        UINT add, insert, remove, reset;
+    };
+    for (const Control& c : {Control{"ComboBox", CBS_DROPDOWNLIST, CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT},
+                             Control{"ListBox", 0, LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT}}) {
+        SCOPED_TRACE(c.cls);
+        HWND control = make(c.cls, "", c.style, 230, 150, 100);
+        QWidget* shown = win32::NativeControlWidget(control);
+        QAbstractItemModel* model = nullptr;
+        if (auto* combo = dynamic_cast<QComboBox*>(shown)) model = combo->model();
+        if (auto* list = dynamic_cast<QListWidget*>(shown)) model = list->model();
+        ASSERT_NE(model, nullptr);
+        int inserted = 0, removed = 0;
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+        for (const Step& step : steps) {
+            inserted = removed = 0;
+            const UINT message = step.kind == Add ? c.add : step.kind == Insert ? c.insert : step.kind == Delete ? c.remove : c.reset;
+            SendMessageA(control, message, static_cast<WPARAM>(step.index), reinterpret_cast<LPARAM>(step.text));
+            std::vector<QString> items;
+            for (int row = 0; row < model->rowCount(); ++row) items.push_back(model->index(row, 0).data().toString());
+            EXPECT_EQ(items, step.items) << step.kind << " " << step.index;
+            EXPECT_EQ(inserted, step.inserted) << step.kind << " " << step.index;
+            EXPECT_EQ(removed, step.removed) << step.kind << " " << step.index;
+        }
+        DestroyWindow(control);
+    }
+}
+
 // Keys the toolkit still delivers to a control of a window that was just hidden, as a dialog ended
 // by a double click is while the keys typed right after it are still coming in, are type-ahead: they
 // reach the window that has the focus when they are taken, not the hidden control.
