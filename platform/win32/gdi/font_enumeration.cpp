@@ -5,11 +5,13 @@
 
 #include "platform/win32/strings.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace win32 {
 namespace {
@@ -52,6 +54,43 @@ QString familyNamed(const std::string& face) {
     return QString();
 }
 
+struct FamilyRecord {
+    LOGFONTA lf;
+    TEXTMETRICA tm;
+    DWORD type;
+};
+
+// Every family's record measured at the DC's scale. Measuring a family costs a font match; the font
+// lists of the diagram windows ask for all families each time a window opens, so the records of the
+// last scale are kept while the toolkit's families and the code page stay the same.
+std::vector<FamilyRecord> allFamilies(HDC hdc) {
+    struct Kept {
+        const QCoreApplication* app = nullptr;
+        QStringList families;
+        UINT codePage = 0;
+        double scaleX = 0, scaleY = 0;
+        std::vector<FamilyRecord> records;
+    };
+    static Kept* kept = new Kept;  // on the heap: nothing of the toolkit is freed after it at exit
+    const DeviceContext* dc = FindDc(hdc);
+    const double scaleX = ScaleX(*dc), scaleY = ScaleY(*dc);
+    QStringList families = QFontDatabase::families();
+    if (kept->app == QCoreApplication::instance() && kept->families == families && kept->codePage == GetACP() &&
+        kept->scaleX == scaleX && kept->scaleY == scaleY)
+        return kept->records;
+    std::vector<FamilyRecord> records;
+    records.reserve(static_cast<size_t>(families.size()));
+    for (const QString& name : families) {
+        FamilyRecord r;
+        const std::string face = Utf8ToCodePage(name.toStdString());
+        r.type = QFontDatabase::isScalable(name) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+        r.lf = fontRecord(hdc, face, FW_NORMAL, false, charSetOf(name), &r.tm);
+        records.push_back(r);
+    }
+    *kept = Kept{QCoreApplication::instance(), std::move(families), GetACP(), scaleX, scaleY, records};
+    return records;
+}
+
 }  // namespace
 }  // namespace win32
 
@@ -63,11 +102,8 @@ int EnumFontFamiliesA(HDC hdc, LPCSTR family, FONTENUMPROCA proc, LPARAM lParam)
     int answer = 1;
     TEXTMETRICA tm;
     if (!family || !*family) {
-        for (const QString& name : QFontDatabase::families()) {
-            const std::string face = Utf8ToCodePage(name.toStdString());
-            const DWORD type = QFontDatabase::isScalable(name) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
-            const LOGFONTA lf = fontRecord(hdc, face, FW_NORMAL, false, charSetOf(name), &tm);
-            answer = proc(&lf, &tm, type, lParam);
+        for (FamilyRecord& r : allFamilies(hdc)) {
+            answer = proc(&r.lf, &r.tm, r.type, lParam);
             if (answer == 0) break;
         }
         return answer;

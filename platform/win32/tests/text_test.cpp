@@ -528,4 +528,26 @@ TEST_F(Text, FontEnumeration_ReportsFamiliesThenTheStylesOfOne) {
     EXPECT_EQ(EnumFontFamiliesA(0xBAD, nullptr, &stopAtFirst, reinterpret_cast<LPARAM>(&calls)), 0);
 }
 
+// The families are measured on the caller's DC: a DC drawing at a tenth of the scale reports them in
+// its own units, and the first DC's units come back after it (a font list is filled for every
+// window, so the records are kept between calls).
+TEST_F(Text, FontEnumeration_MeasuresOnTheCallersScale) {
+    HDC dc = canvas();
+    const auto sansWidth = [&] {
+        std::vector<EnumeratedFont> families;
+        EnumFontFamiliesA(dc, nullptr, &collectFont, reinterpret_cast<LPARAM>(&families));
+        auto sans = std::find_if(families.begin(), families.end(), [](const EnumeratedFont& f) { return f.face == "DejaVu Sans"; });
+        return sans == families.end() ? LONG{-1} : sans->width;
+    };
+    const LONG plain = sansWidth();
+    ASSERT_GT(plain, 0);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 10, 10, nullptr);
+    SetViewportExtEx(dc, 1, 1, nullptr);
+    const LONG tenth = sansWidth();
+    EXPECT_NE(tenth, plain);
+    SetMapMode(dc, MM_TEXT);
+    EXPECT_EQ(sansWidth(), plain);
+}
+
 }  // namespace
