@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -60,34 +61,40 @@ struct FamilyRecord {
     DWORD type;
 };
 
-// Every family's record measured at the DC's scale. Measuring a family costs a font match; the font
-// lists of the diagram windows ask for all families each time a window opens, so the records of the
-// last scale are kept while the toolkit's families and the code page stay the same.
-std::vector<FamilyRecord> allFamilies(HDC hdc) {
+// The records of every family (`family` empty) or of one family's styles, measured at the DC's
+// scale. Measuring one costs a font match; the font lists of the diagram windows ask for every
+// family and every style of each each time a window opens, so the records are kept while the
+// toolkit's families, the code page and the scale stay the same.
+std::vector<FamilyRecord> familyRecords(HDC hdc, const QString& family) {
     struct Kept {
         const QCoreApplication* app = nullptr;
         QStringList families;
         UINT codePage = 0;
         double scaleX = 0, scaleY = 0;
-        std::vector<FamilyRecord> records;
+        QHash<QString, std::vector<FamilyRecord>> records;  // by family, "" for all
     };
     static Kept* kept = new Kept;  // on the heap: nothing of the toolkit is freed after it at exit
     const DeviceContext* dc = FindDc(hdc);
     const double scaleX = ScaleX(*dc), scaleY = ScaleY(*dc);
     QStringList families = QFontDatabase::families();
-    if (kept->app == QCoreApplication::instance() && kept->families == families && kept->codePage == GetACP() &&
-        kept->scaleX == scaleX && kept->scaleY == scaleY)
-        return kept->records;
+    if (kept->app != QCoreApplication::instance() || kept->families != families || kept->codePage != GetACP() ||
+        kept->scaleX != scaleX || kept->scaleY != scaleY)
+        *kept = Kept{QCoreApplication::instance(), std::move(families), GetACP(), scaleX, scaleY, {}};
+    if (auto found = kept->records.constFind(family); found != kept->records.constEnd()) return *found;
     std::vector<FamilyRecord> records;
-    records.reserve(static_cast<size_t>(families.size()));
-    for (const QString& name : families) {
+    const auto add = [&](const QString& name, LONG weight, bool italic) {
         FamilyRecord r;
-        const std::string face = Utf8ToCodePage(name.toStdString());
         r.type = QFontDatabase::isScalable(name) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
-        r.lf = fontRecord(hdc, face, FW_NORMAL, false, charSetOf(name), &r.tm);
+        r.lf = fontRecord(hdc, Utf8ToCodePage(name.toStdString()), weight, italic, charSetOf(name), &r.tm);
         records.push_back(r);
+    };
+    if (family.isEmpty()) {
+        for (const QString& name : kept->families) add(name, FW_NORMAL, false);
+    } else {
+        for (const QString& style : QFontDatabase::styles(family))
+            add(family, std::clamp(QFontDatabase::weight(family, style), 100, 900), QFontDatabase::italic(family, style));
     }
-    *kept = Kept{QCoreApplication::instance(), std::move(families), GetACP(), scaleX, scaleY, records};
+    kept->records.insert(family, records);
     return records;
 }
 
@@ -100,22 +107,13 @@ int EnumFontFamiliesA(HDC hdc, LPCSTR family, FONTENUMPROCA proc, LPARAM lParam)
     if (!proc || !FindDc(hdc)) return 0;
     if (!FontsAvailable()) return 1;
     int answer = 1;
-    TEXTMETRICA tm;
-    if (!family || !*family) {
-        for (FamilyRecord& r : allFamilies(hdc)) {
-            answer = proc(&r.lf, &r.tm, r.type, lParam);
-            if (answer == 0) break;
-        }
-        return answer;
+    QString name;
+    if (family && *family) {
+        name = familyNamed(family);
+        if (name.isEmpty()) return answer;
     }
-    const QString name = familyNamed(family);
-    if (name.isEmpty()) return answer;
-    const std::string face = Utf8ToCodePage(name.toStdString());
-    const DWORD type = QFontDatabase::isScalable(name) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
-    for (const QString& style : QFontDatabase::styles(name)) {
-        const LONG weight = std::clamp(QFontDatabase::weight(name, style), 100, 900);
-        const LOGFONTA lf = fontRecord(hdc, face, weight, QFontDatabase::italic(name, style), charSetOf(name), &tm);
-        answer = proc(&lf, &tm, type, lParam);
+    for (const FamilyRecord& r : familyRecords(hdc, name)) {
+        answer = proc(&r.lf, &r.tm, r.type, lParam);
         if (answer == 0) break;
     }
     return answer;

@@ -533,21 +533,26 @@ TEST_F(Text, FontEnumeration_ReportsFamiliesThenTheStylesOfOne) {
 // window, so the records are kept between calls).
 TEST_F(Text, FontEnumeration_MeasuresOnTheCallersScale) {
     HDC dc = canvas();
-    const auto sansWidth = [&] {
-        std::vector<EnumeratedFont> families;
-        EnumFontFamiliesA(dc, nullptr, &collectFont, reinterpret_cast<LPARAM>(&families));
-        auto sans = std::find_if(families.begin(), families.end(), [](const EnumeratedFont& f) { return f.face == "DejaVu Sans"; });
-        return sans == families.end() ? LONG{-1} : sans->width;
+    // The regular DejaVu Sans among all families (nullptr) or among its own styles.
+    const auto sansWidth = [&](const char* family) {
+        std::vector<EnumeratedFont> fonts;
+        EnumFontFamiliesA(dc, family, &collectFont, reinterpret_cast<LPARAM>(&fonts));
+        auto sans = std::find_if(fonts.begin(), fonts.end(),
+                                 [](const EnumeratedFont& f) { return f.face == "DejaVu Sans" && f.weight == FW_NORMAL; });
+        return sans == fonts.end() ? LONG{-1} : sans->width;
     };
-    const LONG plain = sansWidth();
-    ASSERT_GT(plain, 0);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, 10, 10, nullptr);
-    SetViewportExtEx(dc, 1, 1, nullptr);
-    const LONG tenth = sansWidth();
-    EXPECT_NE(tenth, plain);
-    SetMapMode(dc, MM_TEXT);
-    EXPECT_EQ(sansWidth(), plain);
+    for (const char* family : {static_cast<const char*>(nullptr), "DejaVu Sans"}) {
+        SCOPED_TRACE(family ? family : "all families");
+        SetMapMode(dc, MM_TEXT);
+        const LONG plain = sansWidth(family);
+        ASSERT_GT(plain, 0);
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 10, 10, nullptr);
+        SetViewportExtEx(dc, 1, 1, nullptr);
+        EXPECT_NE(sansWidth(family), plain);
+        SetMapMode(dc, MM_TEXT);
+        EXPECT_EQ(sansWidth(family), plain);
+    }
 }
 
 }  // namespace
