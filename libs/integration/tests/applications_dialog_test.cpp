@@ -372,4 +372,52 @@ TEST_F(ConnectedApplicationsTest, ANewCollaborationForTheDesignerIsListedAndChos
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// A stored row names its collaboration in another case than the server's project does: clicking the
+// row chooses the project's collaboration all the same, as a combo box's own choice by text would.
+TEST_F(ConnectedApplicationsTest, AStoredRowChoosesItsCollaborationWhateverItsCase) {
+    PutStructureFixture();
+    PutVerb(900, kOrder, "Create");
+    putProjects("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Projects><Project Name=\"Sales\"><Components>"
+                "<Component Type=\"Collaboration\" Name=\"Billing\"><Path>billing</Path></Component>"
+                "</Components><Path>Sales</Path></Project></Projects>");
+    auto& tables = Repository().tables;
+    std::vector<uint8_t> application = MakeRecord(218);
+    PutInt(application, 0, 5);
+    PutText(application, 4, "Invoicing");
+    application[40] = 3;
+    tables[3].push_back(application);
+    std::vector<uint8_t> attachment = MakeRecord(369);
+    PutInt(attachment, 0, 1);
+    PutText(attachment, 4, "a.exe");
+    attachment[260] = 5;
+    PutInt(attachment, 344, 600);
+    PutInt(attachment, 356, 5);
+    tables[44].push_back(attachment);
+    Repository().longTexts[600] = "verb=Create;collab=BILLING";
+    std::string chosen;
+    presenter_->onDialog("#1002", [&](HWND dialog) {
+        SendMessageA(dialog, WM_COMMAND, 1019, 0);  // connect
+        SendDlgItemMessageA(dialog, 1007, CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1007, CBN_SELCHANGE), 0);
+        ASSERT_EQ(SendDlgItemMessageA(dialog, 1012, LVM_GETITEMCOUNT, 0, 0), 1);
+        LVITEMA state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendDlgItemMessageA(dialog, 1012, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = GetDlgItem(dialog, 1012);
+        click.hdr.idFrom = 1012;
+        click.hdr.code = NM_CLICK;
+        click.iItem = 0;
+        SendMessageA(dialog, WM_NOTIFY, 1012, reinterpret_cast<LPARAM>(&click));
+        const LRESULT at = SendDlgItemMessageA(dialog, 1008, CB_GETCURSEL, 0, 0);
+        char text[64] = "";
+        if (at >= 0) SendDlgItemMessageA(dialog, 1008, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        chosen = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    CallJyApplicationsDlg(0, owner_, host_);
+    EXPECT_EQ(chosen, "Billing");
+}
+
 }  // namespace
