@@ -372,6 +372,32 @@ TEST_F(ConnectedApplicationsTest, ANewCollaborationForTheDesignerIsListedAndChos
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// A collaboration typed before the project is chosen and found among the project's, in whatever
+// case, is chosen from the list: the field then shows the project's own name.
+TEST_F(ConnectedApplicationsTest, ACollaborationTypedBeforeTheProject_IsChosenFromItsList) {
+    PutStructureFixture();
+    putProjects("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Projects><Project Name=\"Sales\"><Components>"
+                "<Component Type=\"Collaboration\" Name=\"Billing\"><Path>billing</Path></Component>"
+                "</Components><Path>Sales</Path></Project></Projects>");
+    std::string shown;
+    LRESULT chosen = CB_ERR;
+    presenter_->onDialog("#1002", [&](HWND dialog) {
+        SendMessageA(dialog, WM_COMMAND, 1019, 0);  // connect
+        SetDlgItemTextA(dialog, 1008, "billing");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1008, CBN_EDITCHANGE), 0);
+        SendDlgItemMessageA(dialog, 1007, CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1007, CBN_SELCHANGE), 0);
+        chosen = SendDlgItemMessageA(dialog, 1008, CB_GETCURSEL, 0, 0);
+        char text[64] = "";
+        GetDlgItemTextA(dialog, 1008, text, sizeof text);
+        shown = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    CallJyApplicationsDlg(0, owner_, host_);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(shown, "Billing");
+}
+
 // A stored row names its collaboration in another case than the server's project does: clicking the
 // row chooses the project's collaboration all the same, as a combo box's own choice by text would.
 TEST_F(ConnectedApplicationsTest, AStoredRowChoosesItsCollaborationWhateverItsCase) {
