@@ -709,6 +709,27 @@ TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTh
 
 // A general-purpose child activated in a process window ends the turn of the view frame active in
 // the frame's client: the menus leave the table commands (203) before they hear of the child (104).
+// Closing a view frame that is not the active one leaves the active frame its turn (and the menus
+// their table commands); closing the active one ends its turn.
+TEST_F(TableWindowsTest, ClosingAFrame_EndsTheTurnOnlyOfTheActiveOne) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND first = openView();
+    HWND second = openView();
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(second), 0);
+    ASSERT_EQ(ActiveViewFrame(), second);
+    static std::vector<int32_t> states;
+    states.clear();
+    const MenuStateUpdater previous = SetMenuStateUpdater([](int32_t state) { states.push_back(state); });
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(first), 0);
+    EXPECT_EQ(ActiveViewFrame(), second);
+    EXPECT_TRUE(states.empty());
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(second), 0);
+    SetMenuStateUpdater(previous);
+    EXPECT_EQ(ActiveViewFrame(), 0u);
+    EXPECT_EQ(states, (std::vector<int32_t>{203}));
+}
+
 TEST_F(TableWindowsTest, GeneralPurposeChildActivatedElsewhere_EndsTheActiveFramesTurn) {
     standardView();
     account(1, "One", 1, 1);
