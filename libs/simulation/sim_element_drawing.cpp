@@ -193,7 +193,7 @@ HBRUSH FillOf(CSimElement* element, const SimKindDisplay* d, bool* owned, bool* 
     }
     if (element->TypeId() == sim_type::Process) {
         // While a simulation is shown: busy while jobs run in its sub-process. Before: the colour
-        // of the unit the fill mode names, when the element has that unit.
+        // of the unit the fill mode names, when the element has that unit; else not filled.
         if (SimulationShown(view)) {
             const uint8_t* s = view->settings;
             const bool busy = element->inService > 0;
@@ -207,7 +207,7 @@ HBRUSH FillOf(CSimElement* element, const SimKindDisplay* d, bool* owned, bool* 
                 return CreateSolidBrush(unit.colour);
             }
         }
-        return kindBrush();
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     }
     if (mode != 0) {
         *owned = true;

@@ -244,6 +244,43 @@ TEST_F(SimDrawingTest, AProcessElementShowsWhetherItIsBusyAndHowManyJobsItHas) {
     }
 }
 
+// Before a run a process element is filled only with the colour of the organisation unit its fill
+// mode names: with fill mode 0, or without that unit, it is not filled at all (the kind's brush is
+// for the other kinds), so what lies under it shows through.
+TEST_F(SimDrawingTest, BeforeARunAProcessElementWithoutAUnitColourIsNotFilled) {
+    ElementRecord record = WaveRecord(4, 40, "Billing");
+    bytes::store_i32(record.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(make(record));
+    ASSERT_NE(process, nullptr);
+    view_->runState = 0;
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
+    for (SimKindDisplay& d : view_->kindDisplay) d.fillBrush = green;
+    for (const uint8_t mode : {0, 1, 2}) {
+        for (SimKindDisplay& d : view_->kindDisplay) d.fillMode = mode;
+        const RECT all{0, 0, 400, 400};
+        FillRect(dc_, &all, grey);
+        const std::vector<DrawCall> calls = draw(process);
+        int left = 400, top = 400, right = 0, bottom = 0;
+        bool shape = false;
+        for (const DrawCall& c : calls) {
+            EXPECT_FALSE(c.brushStyle == BS_SOLID && c.brushColor == RGB(0, 255, 0)) << int(mode) << " " << c.name;
+            if (c.penStyle == PS_NULL || c.args.size() < 4 || c.name == "DrawText" || c.name == "FillRect") continue;
+            shape = true;
+            for (size_t i = 0; i + 1 < c.args.size(); i += 2) {
+                left = std::min(left, c.args[i]);
+                right = std::max(right, c.args[i]);
+                top = std::min(top, c.args[i + 1]);
+                bottom = std::max(bottom, c.args[i + 1]);
+            }
+        }
+        ASSERT_TRUE(shape) << int(mode);
+        EXPECT_EQ(GetPixel(dc_, (left + right) / 2, (top + bottom) / 2), RGB(200, 200, 200)) << int(mode);
+    }
+    DeleteObject(green);
+    DeleteObject(grey);
+}
+
 // A stop shows its picture (a red octagon), as in the process diagram; it was drawn as an empty
 // rectangle that read as a missing element.
 TEST_F(SimDrawingTest, AStopShowsItsPicture) {
