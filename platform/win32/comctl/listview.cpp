@@ -244,6 +244,16 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         ListChanged(hwnd);
         return TRUE;
     case LVM_GETBKCOLOR: return s->background;
+    case LVM_SETTEXTCOLOR:
+        s->textColor = static_cast<COLORREF>(lParam);
+        ListChanged(hwnd);
+        return TRUE;
+    case LVM_GETTEXTCOLOR: return s->textColor == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : s->textColor;
+    case LVM_SETTEXTBKCOLOR:
+        s->textBackground = static_cast<COLORREF>(lParam);
+        ListChanged(hwnd);
+        return TRUE;
+    case LVM_GETTEXTBKCOLOR: return s->textBackground == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s->textBackground;
     case LVM_REDRAWITEMS:
         ListChanged(hwnd);
         return TRUE;

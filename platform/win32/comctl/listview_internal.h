@@ -79,6 +79,9 @@ struct ListViewState : ControlState {
     HIMAGELIST smallImages = 0;
     HIMAGELIST stateImages = 0;
     COLORREF background = 0xFFFFFF;
+    // The rows' text and text background; CLR_DEFAULT: the window's own colours.
+    COLORREF textColor = CLR_DEFAULT;
+    COLORREF textBackground = CLR_DEFAULT;
     uint64_t nextId = 1;
     int top = 0;
     int itemHeight = 18;

@@ -26,6 +26,12 @@ namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kIndentRole = Qt::UserRole + 2;  // pixels the first column's picture and text move in
 
+// A row colour the list was given (LVM_SETTEXTCOLOR, LVM_SETTEXTBKCOLOR); none for the defaults.
+QBrush listBrush(COLORREF colour) {
+    if (colour == CLR_DEFAULT || colour == CLR_NONE) return QBrush();
+    return QBrush(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+}
+
 // Draws the first column of an indented item (LVIF_INDENT) that many pictures' widths further in.
 class IndentingDelegate : public QStyledItemDelegate {
 public:
@@ -312,8 +318,8 @@ private:
             if (row->isSelected() != selected) row->setSelected(selected);
             // The drop target of a drag shows in the selection's colours, as the system's lists do.
             const bool dropTarget = (item.state & LVIS_DROPHILITED) != 0;
-            const QBrush back = dropTarget ? palette().brush(QPalette::Highlight) : QBrush();
-            const QBrush fore = dropTarget ? palette().brush(QPalette::HighlightedText) : QBrush();
+            const QBrush back = dropTarget ? palette().brush(QPalette::Highlight) : listBrush(s->textBackground);
+            const QBrush fore = dropTarget ? palette().brush(QPalette::HighlightedText) : listBrush(s->textColor);
             for (int c = 0; c < columns; ++c) {
                 if (row->background(c) != back) row->setBackground(c, back);
                 if (row->foreground(c) != fore) row->setForeground(c, fore);

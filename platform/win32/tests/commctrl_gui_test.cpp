@@ -467,6 +467,46 @@ TEST_F(ItemWidgets, ListWidgetShowsSubitemPicturesOnlyWhereSetAndWithTheStyle) {
     ImageList_Destroy(images);
 }
 
+// The list's text colour and text background colour reach every row's cells and its painting; the
+// default colours give the rows back the toolkit's own.
+TEST_F(ItemWidgets, ListTextColoursReachTheRows) {
+    HWND list = make(WC_LISTVIEW, LVS_REPORT, 93);
+    LVCOLUMNA col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<LPSTR>("Name");
+    col.cx = 200;
+    SendMessageA(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    for (const char* name : {"pear", "apple"}) {
+        LVITEMA it;
+        it.mask = LVIF_TEXT;
+        it.iItem = 9;
+        it.pszText = const_cast<LPSTR>(name);
+        SendMessageA(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(list));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->topLevelItemCount(), 2);
+    // LVM_SETTEXTCOLOR 0x1024, LVM_SETTEXTBKCOLOR 0x1026 and their readers 0x1023, 0x1025.
+    EXPECT_EQ(SendMessageA(list, 0x1024, 0, RGB(255, 255, 0)), TRUE);
+    EXPECT_EQ(SendMessageA(list, 0x1026, 0, RGB(0, 0, 128)), TRUE);
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(list, 0x1023, 0, 0)), RGB(255, 255, 0));
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(list, 0x1025, 0, 0)), RGB(0, 0, 128));
+    Pump();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(w->topLevelItem(i)->background(0).color(), QColor(0, 0, 128)) << i;
+        EXPECT_EQ(w->topLevelItem(i)->foreground(0).color(), QColor(255, 255, 0)) << i;
+    }
+    const QImage shown = w->viewport()->grab().toImage();
+    const QRect row = w->visualItemRect(w->topLevelItem(1));
+    EXPECT_EQ(shown.pixelColor(row.right() - 4, row.center().y()), QColor(0, 0, 128));
+    // Back to the defaults: no colour of the list's own on the rows.
+    SendMessageA(list, 0x1024, 0, CLR_DEFAULT);
+    SendMessageA(list, 0x1026, 0, CLR_DEFAULT);
+    Pump();
+    EXPECT_EQ(w->topLevelItem(1)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(w->topLevelItem(1)->foreground(0).style(), Qt::NoBrush);
+}
+
 TEST_F(ItemWidgets, StandaloneHeaderShowsTitlesAndClicksNotify) {
     HWND header = make(WC_HEADER, HDS_BUTTONS, 93);
     HDITEMA item;
