@@ -106,6 +106,9 @@ void CDataFieldListDialog::SelectAll(bool select) {
     state.stateMask = LVIS_SELECTED;
     state.state = select ? LVIS_SELECTED : 0;
     SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    // Every row in the highlight colours, also once the list has lost the focus.
+    SendMessageA(list, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(select ? COLOR_HIGHLIGHT : COLOR_WINDOW)));
+    SendMessageA(list, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(GetSysColor(select ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)));
     SetFocus(list);
     allSelected_ = select;
     InvalidateRect(list, nullptr, TRUE);

@@ -10,6 +10,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -577,6 +578,37 @@ TEST_F(DataStructuresTest, PickList_OffersFieldsByNameWithoutAliases_OkHandsBack
         if (name == "Apple" || name == "apple2" || name == "Banana" || name == "Apple1") ours.push_back(name);
     EXPECT_THAT(ours, ElementsAre("Apple", "apple2", "Banana"));
     EXPECT_EQ(chosen.size(), 2u);
+}
+
+// "Select All" shows every row in the highlight colours whether or not the list keeps the focus,
+// "Deselect" gives the list its window colours again.
+TEST_F(DataStructuresTest, PickList_SelectAllColoursTheListAndDeselectTakesItBack) {
+    addField(100, "Banana", 0);
+    addField(101, "Apple", 1);
+    COLORREF afterSelectAll[2] = {}, afterDeselect[2] = {};
+    int selected = -1;
+    run([&](CDataStructuresDlg& d) {
+        presenter_->onDialog("#1007", [&](HWND list) {
+            HWND view = GetDlgItem(list, field_list_ids::kList);
+            SendMessageA(list, WM_COMMAND, 1016, 0);
+            // LVM_GETTEXTCOLOR 0x1023, LVM_GETTEXTBKCOLOR 0x1025.
+            afterSelectAll[0] = static_cast<COLORREF>(SendMessageA(view, 0x1023, 0, 0));
+            afterSelectAll[1] = static_cast<COLORREF>(SendMessageA(view, 0x1025, 0, 0));
+            selected = static_cast<int>(SendMessageA(view, LVM_GETSELECTEDCOUNT, 0, 0));
+            SendMessageA(list, WM_COMMAND, 1017, 0);
+            afterDeselect[0] = static_cast<COLORREF>(SendMessageA(view, 0x1023, 0, 0));
+            afterDeselect[1] = static_cast<COLORREF>(SendMessageA(view, 0x1025, 0, 0));
+            SendMessageA(list, WM_COMMAND, IDCANCEL, 0);
+        });
+        std::vector<const ItemDataField*> result;
+        CDataFieldListDialog list(host_, d, result);
+        list.DoModal();
+    }, IDCANCEL);
+    EXPECT_GE(selected, 2);
+    EXPECT_EQ(afterSelectAll[0], GetSysColor(COLOR_HIGHLIGHTTEXT));
+    EXPECT_EQ(afterSelectAll[1], GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(afterDeselect[0], GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(afterDeselect[1], GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace
