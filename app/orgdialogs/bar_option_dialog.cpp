@@ -100,6 +100,43 @@ void ShowGrid(HWND dialog) {
     if (Bars().gridActive && selected >= 0) SendMessageA(grid, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
+// Where the label column ends: the widest label in the DC's font and 8 pixels.
+int BarLabelColumn(HDC dc) {
+    int labelColumn = 0;
+    for (const char* label : kRowLabels) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), &extent);
+        labelColumn = std::max(labelColumn, static_cast<int>(extent.cx));
+    }
+    return labelColumn + 8;
+}
+
+// The grid's header, on the dialog over the empty header static: "Item " centred over the grid's
+// label column, a line where that column ends, " Value" beside it; in the grid's font, so that the
+// line meets the rows' own.
+void PaintBarOptionHeader(HWND dialog, HDC dc) {
+    HWND list = GetDlgItem(dialog, kGrid);
+    HWND header = GetDlgItem(dialog, kHeader);
+    if (list == 0 || header == 0) return;
+    RECT listBox{}, headerBox{};
+    GetWindowRect(list, &listBox);
+    GetWindowRect(header, &headerBox);
+    MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&listBox), 2);
+    MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&headerBox), 2);
+    const int saved = SaveDC(dc);
+    if (auto font = static_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0))) SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    ItemGrid grid;
+    grid.header = RECT{listBox.left, headerBox.top, listBox.right, headerBox.bottom};
+    grid.labelWidth = BarLabelColumn(dc);
+    ItemGridTexts texts;
+    texts.itemHeader = "Item ";
+    texts.valueHeader = " Value";
+    PaintItemGridHeader(dc, grid, texts);
+    RestoreDC(dc, saved);
+}
+
 // One grid row as the grid draws it: the label, then 6 pixels after the label column the value:
 // the fill colour (row 0) and the fill pattern (row 1) as 60 x 10 swatches, a font row's face name
 // in the font's colour, any other row its text. The selected row's value cell gets an inverted
@@ -114,13 +151,7 @@ void DrawBarOptionRow(const DRAWITEMSTRUCT& item) {
     DeleteObject(window);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    int labelColumn = 0;
-    for (const char* label : kRowLabels) {
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), &extent);
-        labelColumn = std::max(labelColumn, static_cast<int>(extent.cx));
-    }
-    labelColumn += 8;
+    const int labelColumn = BarLabelColumn(dc);
     const int height = r.bottom - r.top;
     TextOutA(dc, r.left + 2, r.top + 1, kRowLabels[row], static_cast<int>(std::strlen(kRowLabels[row])));
     const int valueX = r.left + labelColumn + 6;
@@ -360,6 +391,21 @@ INT_PTR CALLBACK BarOptionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             return TRUE;
         }
         return FALSE;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(dialog, &paint);
+        PaintBarOptionHeader(dialog, dc);
+        EndPaint(dialog, &paint);
+        return TRUE;
+    }
+    case WM_PRINTCLIENT: PaintBarOptionHeader(dialog, static_cast<HDC>(wParam)); return TRUE;
+    case WM_CTLCOLORSTATIC:
+        if (GetDlgCtrlID(static_cast<HWND>(lParam)) == kHeader) return static_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+        return FALSE;
+    case WM_CTLCOLORLISTBOX:
+        // The rows paint themselves white; what the grid shows below the last one is grey.
+        if (GetDlgCtrlID(static_cast<HWND>(lParam)) == kGrid) return static_cast<INT_PTR>(GetStockObject(LTGRAY_BRUSH));
+        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
@@ -423,7 +469,7 @@ void RegisterBarTemplates() {
         {0, "Static", "Bars for"},
         {kBarsFor, "ComboBox", nullptr, CBS_DROPDOWNLIST, -1, -1, 120, 80},
         {kBarKind, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 160, 120},
-        {kHeader, "Static", "Item \t Value"},
+        {kHeader, "Static", ""},
         {kGrid, "ListBox", nullptr, LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL, -1, -1, 0, 120},
         {org_list::kNew, "Button", "&New", BS_PUSHBUTTON},
         {org_list::kNext, "Button", "Ne&xt", BS_DEFPUSHBUTTON},

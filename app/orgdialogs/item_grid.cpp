@@ -44,6 +44,13 @@ void GridTextOut(HDC dc, int x, int bandTop, int bandHeight, const std::string& 
     TextOutA(dc, x, bandTop + (bandHeight - tm.tmHeight) / 2, text.c_str(), static_cast<int>(text.size()));
 }
 
+RECT ItemGridValueCell(const ItemGrid& grid, int row) {
+    const int top = grid.area.top + (row - grid.top) * grid.rowHeight;
+    return RECT{grid.area.left + grid.labelWidth + 1, top, grid.area.right, top + grid.rowHeight - 1};
+}
+
+}  // namespace
+
 void PaintItemGridHeader(HDC dc, const ItemGrid& grid, const ItemGridTexts& texts) {
     const RECT& header = grid.header;
     const int height = header.bottom - header.top;
@@ -56,13 +63,6 @@ void PaintItemGridHeader(HDC dc, const ItemGrid& grid, const ItemGridTexts& text
     DrawDottedLine(dc, divider, header.top, divider, header.bottom, kGridInk);
     GridTextOut(dc, divider + 1, header.top, height, texts.valueHeader);
 }
-
-RECT ItemGridValueCell(const ItemGrid& grid, int row) {
-    const int top = grid.area.top + (row - grid.top) * grid.rowHeight;
-    return RECT{grid.area.left + grid.labelWidth + 1, top, grid.area.right, top + grid.rowHeight - 1};
-}
-
-}  // namespace
 
 void DrawDottedLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     if (y1 == y2) {

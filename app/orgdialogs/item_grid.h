@@ -44,6 +44,9 @@ void LayOutItemGrid(HWND dialog, ItemGrid& grid, const std::string& widestLabel)
 // The header and the visible rows: labels, values 6 pixels into the value column, both vertically
 // centred, dotted separators, grey below the last row, the selected value cell in an inverted frame.
 void PaintItemGrid(HDC dc, const ItemGrid& grid, const ItemGridTexts& texts);
+// The header alone, in the DC's font: the item header centred over the label column, a dotted line
+// where that column ends and the value header beside it. Uses `header` and `labelWidth`.
+void PaintItemGridHeader(HDC dc, const ItemGrid& grid, const ItemGridTexts& texts);
 // The row under a point of the dialog's client area; -1 outside the grid or below its last row.
 int ItemGridRowAt(const ItemGrid& grid, int x, int y);
 // Whether the point lies in the value column of the grid.

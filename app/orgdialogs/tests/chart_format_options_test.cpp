@@ -627,6 +627,66 @@ TEST_F(ChartOptionLoadTest, BarOptionDialog_GridRowsHaveDottedLines) {
     EXPECT_GT(labelEnd, 0);
 }
 
+// Above the grid its header: "Item " centred over the label column, a dotted line where the label
+// column ends and " Value" beside it; below the grid's last row the grid is grey.
+TEST_F(ChartOptionLoadTest, BarOptionDialog_GridHeaderCentredAndGreyBelowTheLastRow) {
+    EnsureGuiForTests();
+    std::vector<DrawCall> calls;
+    RECT grid{};
+    COLORREF belowLastRow = 0, inARow = 0;
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        HWND list = GetDlgItem(d, 208);
+        GetWindowRect(list, &grid);
+        MapWindowPoints(0, d, reinterpret_cast<POINT*>(&grid), 2);
+        RECT client{};
+        GetClientRect(d, &client);
+        HDC screen = GetDC(0);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ReleaseDC(0, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        StartDrawingLog(dc);
+        SendMessageA(d, WM_PRINTCLIENT, static_cast<WPARAM>(dc), PRF_CLIENT);
+        calls = StopDrawingLog(dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        // Taller than its 13 rows of 16 pixels, the grid shows what lies below the last one.
+        MoveWindow(list, grid.left, grid.top, grid.right - grid.left, 13 * 16 + 60, TRUE);
+        const RenderedImage image = GrabWindowToImage(list);
+        belowLastRow = image.pixel(image.width() / 2, 13 * 16 + 30);
+        inARow = image.pixel(image.width() - 30, 8);
+        Press(d, 2);
+    });
+    ShowBarOptionDialog(0);
+    std::vector<const DrawCall*> texts;
+    std::vector<int> dots;
+    for (const DrawCall& c : calls) {
+        if (c.name == "TextOut" || c.name == "ExtTextOut" || c.name == "DrawText") texts.push_back(&c);
+        if (c.name == "SetPixel" && c.color == RGB(0, 0, 0) && c.args.size() >= 2) dots.push_back(c.args[0]);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, "Item ");
+    EXPECT_EQ(texts[1]->text, " Value");
+    ASSERT_FALSE(dots.empty());
+    const int divider = dots.front();
+    EXPECT_TRUE(std::all_of(dots.begin(), dots.end(), [divider](int x) { return x == divider; })) << "one vertical line";
+    EXPECT_GT(dots.size(), 3u);
+    const int itemX = texts[0]->args[0], valueX = texts[1]->args[0];
+    EXPECT_GE(itemX, grid.left);
+    EXPECT_LT(itemX, divider);
+    EXPECT_GE(valueX, divider);
+    // Centred: as much room left of "Item " as between it and the line, within a pixel or two.
+    HDC screen = GetDC(0);
+    SIZE item{};
+    GetTextExtentPoint32A(screen, "Item ", 5, &item);
+    ReleaseDC(0, screen);
+    EXPECT_NEAR(itemX - grid.left, divider - (itemX + item.cx), 12);
+    EXPECT_GT(itemX - grid.left, 20) << "not at the grid's left edge";
+    EXPECT_EQ(belowLastRow, RGB(192, 192, 192));
+    EXPECT_EQ(inARow, RGB(255, 255, 255));
+}
+
 // "BRUSHSTYLE" shows its patterns as samples: an owner-drawn list of 19-pixel items, each a
 // black-outlined rectangle hatched black in its pattern (solid black for 10).
 TEST_F(ChartOptionLoadTest, BarOptionDialog_ThePatternListShowsItsSamples) {
