@@ -4,12 +4,12 @@
 // making, laying out and painting those windows.
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
-#include "programs/umlmodeller/main_frame.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/win32/app.h"
 #include "platform/win32/strings.h"
 #include "platform/xmldom/xmldom.h"
@@ -41,7 +41,7 @@ void PlaceShape(CKorApp& app, CDiagramDoc* document, ShapeKindFlags kind, int x,
 // at `path`.
 std::unique_ptr<CKorApp> ModellerWithModel(int documents, const std::string& path) {
     auto app = std::make_unique<CKorApp>();
-    CSplashWnd::EnableSplashScreen(FALSE);
+    CStartupSplash::EnableSplashScreen(FALSE);
     if (!app->InitInstance()) return nullptr;
     CMCategory* root = app->m_pModel->getRootCategory();
     for (int i = 0; i < documents; ++i) {

@@ -124,6 +124,8 @@ int32_t StoreStructureMembers(CTreeDisplay& display) {
 
 void SetBlankMemberNameFiller(void (*filler)()) { BlankMemberNameFiller() = filler; }
 
+bool IsBlankMemberNameFillerInstalled() { return BlankMemberNameFiller() != nullptr; }
+
 int32_t SaveStructureTree(CTreeDisplay& display) {
     const int32_t failure = StoreStructureMembers(display);
     SaveOrgTextsTable();

@@ -34,6 +34,7 @@ int32_t LeafTypeOfKind(int32_t treeKind);
 // names through the filler the repository installs.
 int32_t SaveStructureTree(CTreeDisplay& display);
 void SetBlankMemberNameFiller(void (*filler)());
+bool IsBlankMemberNameFillerInstalled();
 // 1, with "Can't save, remove duplicate children first" shown over `owner`, when a node has the same
 // child twice: nothing is deleted or stored then. Otherwise the records of the kind are replaced by
 // the display's links (for kinds 2 and 4 a function's child links go into both trees): 0, or the

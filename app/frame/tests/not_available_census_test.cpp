@@ -41,6 +41,7 @@
 #include "app/orgdialogs/org_list_dialog.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/org_sheets.h"
+#include "app/orgdialogs/structure_tree_saves.h"
 #include "app/printing/diagram_print.h"
 #include "app/printing/documentation/multiple_print.h"
 #include "app/printing/documentation_writer.h"
@@ -666,6 +667,8 @@ const Hook kHooks[] = {
      IsDesignShapeLabelerInstalled},
     {"SetNewDiagramOptionsHook", "kNewProcessesGetDefaultOptions", "draw_options.cpp", HookVerdict::AtLoad,
      IsNewDiagramOptionsHookInstalled},
+    {"SetBlankMemberNameFiller", "kBlankMemberNamesFilledAfterSaves", "default_data_fields.cpp", HookVerdict::AtLoad,
+     IsBlankMemberNameFillerInstalled},
     {"SetDrawOptionDiagramHooks", "kDrawOptionHooksInstalled", "draw_options.cpp", HookVerdict::AtLoad,
      IsDrawOptionDiagramHooksInstalled},
     {"SetElementWorkCostReader", "kWorkCostInstalled", "process_calculation.cpp", HookVerdict::AtLoad,
