@@ -27,17 +27,6 @@ void AddRow(HWND list, const CString& name, int image) {
     ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-CString SelectedRowOf(HWND list) {
-    const LRESULT row = ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    if (row < 0) return CString();
-    char text[260] = {};
-    LVITEMA item;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 void ActivateTab(const CString& name) {
     if (name.IsEmpty()) return;
     if (CMainFrame* main = KorApp()->MainFrame()) main->m_wndTabs.SelectTabByTitle(name);
@@ -90,7 +79,7 @@ BOOL CInstancesDlg::OnInitDialog() {
 
 BOOL CInstancesDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == did::View) {
-        ActivateTab(SelectedRowOf(::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList))));
+        ActivateTab(ListRowText(::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList))));
         return TRUE;
     }
     return CModelPage::OnCommand(wParam, lParam);
@@ -173,7 +162,7 @@ BOOL CSubDiagDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         Fill();
         return TRUE;
     case did::Delete: Delete(); return TRUE;
-    case did::View: ActivateTab(SelectedRowOf(list)); return TRUE;
+    case did::View: ActivateTab(ListRowText(list)); return TRUE;
     default: return CModelPage::OnCommand(wParam, lParam);
     }
 }
@@ -183,17 +172,10 @@ BOOL CSubDiagDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (!header || header->idFrom != did::DiagramList || header->code != NM_CLICK)
         return CModelPage::OnNotify(wParam, lParam, result);
     HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList));
-    int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
-    if (row < 0) row = static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (row < 0) return TRUE;
-    char text[260] = {};
-    LVITEMA item;
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    const CString text = ListRowText(list, reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+    if (text.IsEmpty()) return TRUE;
     CMStateModel* stateModel = HasStateModel(m_element ? m_element() : nullptr) ? StateModelOf(m_element()) : nullptr;
-    if (const CMStateActivityDiagram* diagram = stateModel ? stateModel->FindStateActivityDiagram(CString(text)) : nullptr)
+    if (const CMStateActivityDiagram* diagram = stateModel ? stateModel->FindStateActivityDiagram(text) : nullptr)
         SetText(did::Documentation, diagram->getDocumentation());
     return TRUE;
 }
@@ -265,7 +247,7 @@ void CSubDiagDlg::PickName() {
 
 void CSubDiagDlg::Delete() {
     CMModelElement* element = m_element ? m_element() : nullptr;
-    const CString name = SelectedRowOf(::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList)));
+    const CString name = ListRowText(::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList)));
     if (!element || name.IsEmpty()) return;
     if (AfxMessageBox(sheet_text::DeleteDiagram, MB_OKCANCEL) == IDCANCEL) return;
     CMStateModel* stateModel = StateModelOf(element);

@@ -155,6 +155,18 @@ CString ControlText(HWND dialog, UINT control) {
     return text;
 }
 
+CString ListRowText(HWND list, int row) {
+    if (row < 0) row = static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row < 0) return CString();
+    char text[260] = {};
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 CString CModelPage::Text(UINT control) const { return ControlText(m_hWnd, control); }
 
 void CModelPage::SetText(UINT control, const CString& text) { ::SetDlgItemTextA(m_hWnd, static_cast<int>(control), text); }
@@ -614,18 +626,7 @@ void CCatDiagram::Fill() {
     m_modified = false;
 }
 
-CString CCatDiagram::SelectedRow() const {
-    HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(sid::DiagramList));
-    const LRESULT row = ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    if (row < 0) return CString();
-    char text[260] = {};
-    LVITEMA item;
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
+CString CCatDiagram::SelectedRow() const { return ListRowText(::GetDlgItem(m_hWnd, static_cast<int>(sid::DiagramList))); }
 
 void CCatDiagram::PickName() {
     CCatSheet* sheet = Sheet();

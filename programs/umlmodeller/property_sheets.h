@@ -27,6 +27,8 @@ class CMGeneralization;
 std::vector<CString> AllClassNames();
 // The whole text of a dialog's control.
 CString ControlText(HWND dialog, UINT id);
+// The first column's text of a list view's row; of its selected row when `row` is -1 (empty for none).
+CString ListRowText(HWND list, int row = -1);
 // Widens the combo box's dropped list to its widest entry as the dialog's device context measures it
 // (0, the combo's own width, for an empty list).
 void SetComboDropWidth(HWND dialog, UINT comboId);

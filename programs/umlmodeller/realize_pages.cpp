@@ -46,15 +46,6 @@ void InsertClassRow(HWND list, int row, const CMClass* cls, int image) {
     ::SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
 }
 
-CString RowText(HWND list, int row) {
-    char text[260] = {};
-    LVITEMA item;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 bool Realises(const CMComElement* element, const CMClass* cls) {
     for (int i = 0; i < element->getClassesCount(); ++i)
         if (element->getClassAt(i) == cls) return true;
@@ -103,12 +94,12 @@ BOOL CComRealize::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case rid::Delete:
         if (element && row >= 0 && root)
-            if (CMClass* cls = root->findClassAll(RowText(list, static_cast<int>(row)))) element->removeClass(cls);
+            if (CMClass* cls = root->findClassAll(ListRowText(list, static_cast<int>(row)))) element->removeClass(cls);
         Fill();
         return TRUE;
     case rid::View:
         if (row >= 0 && root)
-            if (CMClass* cls = root->findClassAll(RowText(list, static_cast<int>(row)))) KorApp()->ShowClassProperties(&cls);
+            if (CMClass* cls = root->findClassAll(ListRowText(list, static_cast<int>(row)))) KorApp()->ShowClassProperties(&cls);
         Fill();
         return TRUE;
     default: return CModelPage::OnCommand(wParam, lParam);
@@ -186,7 +177,7 @@ void CClassList::Toggle(int row) {
     item.iItem = row;
     if (!::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return;
     const bool realised = item.lParam == 1;
-    CMClass* cls = root->findClassAll(RowText(list, row));
+    CMClass* cls = root->findClassAll(ListRowText(list, row));
     ::SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     if (!cls) return;
     // Every click changes the model at once.
