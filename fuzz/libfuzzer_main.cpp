@@ -32,7 +32,7 @@
 #include "fuzz/fuzz_inputs.h"
 #endif
 
-#ifdef PROCYRA_FUZZ_MAX_LEN
+#if defined(PROCYRA_FUZZ_MAX_LEN) || defined(PROCYRA_FUZZ_PLAIN_SCHEDULE)
 #include <cstring>
 #include <vector>
 
@@ -41,14 +41,15 @@
 
 namespace {
 
-// The harness's own largest input, added to the command line unless it names one: a harness sets it
-// where larger inputs reach nothing more (its CMake entry says why). libFuzzer reads its flags after
-// this set-up, from the arguments as left here.
-void AddOwnMaxLen(int* argc, char*** argv) {
+// A flag of the harness's own ("-name=value"), added to the command line unless it names that flag.
+// libFuzzer reads its flags after this set-up, from the arguments as left here.
+void AddOwnFlag(int* argc, char*** argv, char* flag) {
+    const size_t nameLength = std::strchr(flag, '=') - flag + 1;
     for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
-    static std::vector<char*> arguments(*argv, *argv + *argc);
-    static char flag[] = "-max_len=" PROCYRA_FUZZ_STRINGIFY(PROCYRA_FUZZ_MAX_LEN);
+        if (std::strncmp((*argv)[i], flag, nameLength) == 0) return;
+    static std::vector<char*> arguments;
+    if (arguments.empty()) arguments.assign(*argv, *argv + *argc);
+    else arguments.pop_back();
     arguments.push_back(flag);
     arguments.push_back(nullptr);
     *argv = arguments.data();
@@ -81,11 +82,19 @@ void RunTimed(const uint8_t* data, size_t size, Run run) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 #ifdef PROCYRA_FUZZ_MAX_LEN
-    AddOwnMaxLen(argc, argv);
-#else
+    // The harness's own largest input: larger ones reach nothing more (its CMake entry says why).
+    static char maxLen[] = "-max_len=" PROCYRA_FUZZ_STRINGIFY(PROCYRA_FUZZ_MAX_LEN);
+    AddOwnFlag(argc, argv, maxLen);
+#endif
+#ifdef PROCYRA_FUZZ_PLAIN_SCHEDULE
+    // The entropic schedule looks each feature an input reaches up among the rarest ones: for an
+    // input that runs a whole program's start of tens of thousands of features, that look-up is
+    // most of the run (its CMake entry says more).
+    static char plain[] = "-entropic=0";
+    AddOwnFlag(argc, argv, plain);
+#endif
     (void)argc;
     (void)argv;
-#endif
     if (const char* tree = std::getenv("PROCYRA_FUZZ_TREE_INPUTS")) FuzzReadTreeInputs(tree);
 #ifdef PROCYRA_FUZZ_ENTRY
     if (!PROCYRA_FUZZ_SETUP()) std::exit(1);
