@@ -5,9 +5,12 @@
 #include "comdlg/common_dialogs_internal.h"
 #include "print/print_internal.h"
 
+#include "kernel/profile_internal.h"
+
 #include "platform/win32/profile.h"
 
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -113,7 +116,11 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
     }
     PrinterEntry printer;
     DEVMODEA dm;
+    // The default printer with its device mode and DC, asked without a dialog, read each profile
+    // file once: every diagram window asks for it as it opens.
+    std::optional<ProfileReadBatch> defaultsBatch;
     if (pd->Flags & PD_RETURNDEFAULT) {
+        defaultsBatch.emplace();
         if (pd->hDevMode || pd->hDevNames) {
             SetCommonDialogError(PDERR_RETDEFFAILURE);
             return FALSE;

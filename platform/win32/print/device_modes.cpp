@@ -5,6 +5,8 @@
 // blocks of the print dialogs.
 #include "print/print_internal.h"
 
+#include "kernel/profile_internal.h"
+
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/profile.h"
@@ -199,6 +201,8 @@ void SheetSizeOf(const DEVMODEA& dm, int* width, int* height) {
 }
 
 DEVMODEA PrinterDevMode(const std::string& printer, const DEVMODEA* changes) {
+    // One read of the store for all its fields: every diagram window asks for the default printer's.
+    ProfileReadBatch batch;
     DEVMODEA dm = builtInDevMode();
     ServiceCaps caps;
     if (!sameAsBuiltIn(printer) && ServicePrinterCaps(printer, &caps)) putServiceDefaults(dm, caps);

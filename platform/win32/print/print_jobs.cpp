@@ -15,6 +15,7 @@
 #include "print/print_device.h"
 
 #include "kernel/files_internal.h"
+#include "kernel/profile_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
@@ -97,6 +98,7 @@ int failWith(DWORD error) {
 
 HDC createPrinterDc(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* init, bool informationOnly) {
     if ((!device || !*device) && driver && strcasecmp(driver, "DISPLAY") == 0) return GetDC(0);
+    ProfileReadBatch batch;  // the printer list and its device mode read each profile file once
     PrinterEntry printer;
     if (!device || !FindPrinter(device, &printer)) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
