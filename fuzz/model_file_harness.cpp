@@ -191,6 +191,13 @@ int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t siz
             FuzzRequire(app.SaveTo(folder + "back.kmd") == Kept().own, "a refused file brings the model back whole");
             // The same model as its own file holds: the next input starts from it as it is.
             app->m_strModelFile = (folder + "own.kmd").c_str();
+        } else {
+            // The input's model stays open (one converted from the old format): dropped unsaved and
+            // the own model read again now. Left to the next input, it was first copied and saved
+            // for the question before closing, and the input ended holding more than it began
+            // with, so the fuzzer ran it again to look for a leak.
+            app->CloseModel(FALSE);
+            FuzzRequire(app->OpenModelFile((folder + "own.kmd").c_str()) == 1, "the modeller's own model reopens");
         }
         return 1;
     }
