@@ -145,8 +145,8 @@ Layer MakeLayer(DeviceContext& dc, const QRect& deviceBounds, int rop2, LayerPix
     }
     // Copying opaque pixels needs no layer: what the layer would copy is what lands in place. Other
     // drawing modes combine with the bitmap only where the primitive drew, and blended pixels are
-    // mixed on copy, so both keep their layer.
-    if (dc.kind == DcKind::Memory && rop2 == R2_COPYPEN && pixels == LayerPixels::Opaque) {
+    // mixed on copy, so both keep their layer. A window's surface is an image as a bitmap is.
+    if ((dc.kind == DcKind::Memory || dc.kind == DcKind::Window) && rop2 == R2_COPYPEN && pixels == LayerPixels::Opaque) {
         if (QImage* target = TargetImage(dc)) {
             layer.target = target;
             layer.offset = dc.offset;

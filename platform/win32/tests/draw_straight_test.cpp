@@ -139,6 +139,29 @@ TEST_F(DrawStraight, CopiedShapes_MatchTheLayeredDrawingModes_OnColourBitmaps) {
     DeleteObject(pattern);
 }
 
+TEST_F(DrawStraight, CopiedShapes_MatchTheLayeredDrawingModes_OnAWindow) {
+    HWND shown = window(nullptr, 10, 10, kSize, kSize);
+    UpdateWindow(shown);  // its first paint done: nothing pending covers what is drawn below
+    HDC dc = GetDC(shown);
+    HBITMAP pattern = colourPattern(dc);
+    for (const ShapeCase& c : shapeCases(pattern)) {
+        SCOPED_TRACE(c.name);
+        std::vector<COLORREF> copied = drawn(dc, kBlack, R2_COPYPEN, c);
+        EXPECT_GT(countOf(copied, kBlack), 0);
+        EXPECT_LT(countOf(copied, kBlack), kSize * kSize - 100);
+        EXPECT_EQ(copied, drawn(dc, kBlack, R2_XORPEN, c));
+        EXPECT_EQ(drawn(dc, kWhite, R2_COPYPEN, c), drawn(dc, kWhite, R2_MASKPEN, c));
+    }
+    // Drawn straight on the surface, the change still reaches what the window shows.
+    RECT all{0, 0, kSize, kSize};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    EXPECT_EQ(ShownWindowToImage(shown).pixel(5, 5), RGB(255, 0, 0));
+    ReleaseDC(shown, dc);
+    DeleteObject(pattern);
+}
+
 TEST_F(DrawStraight, CopiedShapes_MatchTheLayeredDrawingModes_OnAMonochromeBitmap) {
     HDC screen = canvas(kSize, kSize);
     HDC dc = CreateCompatibleDC(screen);
