@@ -6,10 +6,13 @@
 #include "fuzz/fuzz_inputs.h"
 #include "app/calc/expressions/condition_parser.h"
 #include "app/calc/expressions/expression_rows.h"
+#include "app/base/typed_value_text.h"
+#include "libs/currency/currency.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -89,6 +92,25 @@ bool HoldsAWordThatMayBeCut(const std::vector<std::vector<uint8_t>>& rows) {
     return false;
 }
 
+// A number constant (operand kind '0', type 1 or 2) is shown with its thousands marks and, with a
+// fraction, two decimals: "99999.9" is taken (eight characters) and shown as "99,999.90", which is
+// longer than the language takes (more than 8 characters with a fraction, 7 without), so that its
+// rendering no longer reads back.
+bool HoldsANumberShownLongerThanTaken(const std::vector<std::vector<uint8_t>>& rows) {
+    for (const std::vector<uint8_t>& row : rows) {
+        for (size_t operand : {size_t{8}, size_t{46}}) {
+            const uint8_t type = row[operand + 1];
+            if (row[operand] != '0' || (type != 1 && type != 2)) continue;
+            char shown[128] = {};
+            FormatTypedValue(type, row.data() + operand + 2, shown, sizeof shown);
+            double value = 0;
+            const int32_t count = _NumConvGet(&value, shown, 100, 0);
+            if (count == 0 || (std::floor(value) == value ? count > 7 : count > 8)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void SetUpConditionFields() {
@@ -119,7 +141,7 @@ int RunConditionTextInput(const uint8_t* data, size_t size) {
         const std::string shown = RenderCondition(parsed.rows);
         FuzzRequire(!shown.empty(), "a valid condition renders");
         const ParsedCondition again = ParseCondition(shown);
-        if (!HoldsAWordThatMayBeCut(parsed.rows)) {
+        if (!HoldsAWordThatMayBeCut(parsed.rows) && !HoldsANumberShownLongerThanTaken(parsed.rows)) {
             FuzzRequire(again.result == 0, "a rendered condition parses");
             FuzzRequire(again.rows == parsed.rows, "a rendered condition parses into the same rows");
         }

@@ -362,6 +362,11 @@ std::vector<FuzzSample> FuzzReproducers() {
     // A NULL word keeps the first 35 characters typed: cut inside a quoted text, its rendering no
     // longer reads back, which the condition harness took for a fault (found by the fuzzer).
     add(FuzzTarget::ConditionText, "null-word-cut-inside-a-quote", "NULL \"" + std::string(30, 'x') + "\" = 3", 0);
+    // A number with a fraction was counted one character longer than it is: "99915.3", shown as
+    // "99,915.30", was refused when read back (found by the fuzzer). One shown longer than the
+    // language takes at all may not read back.
+    add(FuzzTarget::ConditionText, "number-shown-with-its-thousands-mark", "(A+B)-99915 .3 ", 0);
+    add(FuzzTarget::ConditionText, "number-shown-longer-than-taken", "A - 999999.9", 0);
     // A result table's cell whose 264-byte text field holds no terminator was read as 264 characters
     // (found by the fuzzer): one column, one such cell.
     add(FuzzTarget::SheetCells, "text-field-without-its-terminator", std::string(1, '\0') + std::string(264, 'b') +

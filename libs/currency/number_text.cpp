@@ -282,5 +282,8 @@ extern "C" int32_t _NumConvGet(double* value, char* text, int32_t currency, int3
     }
     std::strcpy(text, result.c_str());
     *value = std::strtod(result.c_str(), nullptr);
-    return static_cast<int32_t>(result.size()) + 1;
+    // Callers bound a number's length with this count: a positive number with a point counts its
+    // text as cut, any other the collected digits and points and one.
+    const bool cut = negatives % 2 == 0 && point != std::string::npos;
+    return static_cast<int32_t>(cut ? result.size() : collected.size() + 1);
 }

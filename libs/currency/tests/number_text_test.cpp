@@ -32,6 +32,7 @@ struct GetCase {
     bool ok;
     double value;
     const char* neutral;
+    int32_t count;  // what a parse returns: callers bound a number's length with it
 };
 
 
@@ -90,23 +91,28 @@ TEST_F(NumberTextTest, NumConvGet_RefusesMoreThan83Digits) {
 }
 
 TEST_F(NumberTextTest, NumConvGet_Table) {
+    // The count is the collected text's length plus one, except where decimals were cut (a
+    // positive number with a point): then the cut text's length.
     const GetCase cases[] = {
-        {"(1,234.5)", 0, true, -1234.5, "-1234.5"},
-        {"1,23", 0, false, 0, nullptr},
-        {"12-3", 0, true, -123, "-123"},
-        {"1.2345", 0, true, 1.23, "1.23"},
-        {"-1.2345", 0, true, -1.2345, "-1.2345"},
-        {"0.00", 0, true, 0, "0"},
-        {"", 0, false, 0, nullptr},
-        {"   ", 0, false, 0, nullptr},
-        {".", 0, false, 0, nullptr},
-        {"1.2.3", 0, false, 0, nullptr},
-        {"(5", 0, false, 0, nullptr},
-        {"5)", 0, false, 0, nullptr},
-        {"12a", 0, false, 0, nullptr},
-        {"+5", 3, true, 5, "5"},
-        {" -5", 3, false, 0, nullptr},
-        {"5", 7, false, 0, nullptr},
+        {"(1,234.5)", 0, true, -1234.5, "-1234.5", 7},
+        {"1,23", 0, false, 0, nullptr, 0},
+        {"12-3", 0, true, -123, "-123", 4},
+        {"1.2345", 0, true, 1.23, "1.23", 4},
+        {"-1.2345", 0, true, -1.2345, "-1.2345", 7},
+        {"0.00", 0, true, 0, "0", 1},
+        {"12", 0, true, 12, "12", 3},
+        {"99915.3", 0, true, 99915.3, "99915.3", 7},
+        {"99,915.30", 0, true, 99915.3, "99915.30", 8},
+        {"", 0, false, 0, nullptr, 0},
+        {"   ", 0, false, 0, nullptr, 0},
+        {".", 0, false, 0, nullptr, 0},
+        {"1.2.3", 0, false, 0, nullptr, 0},
+        {"(5", 0, false, 0, nullptr, 0},
+        {"5)", 0, false, 0, nullptr, 0},
+        {"12a", 0, false, 0, nullptr, 0},
+        {"+5", 3, true, 5, "5", 2},
+        {" -5", 3, false, 0, nullptr, 0},
+        {"5", 7, false, 0, nullptr, 0},
     };
     for (const GetCase& c : cases) {
         char text[100];
@@ -114,6 +120,7 @@ TEST_F(NumberTextTest, NumConvGet_Table) {
         double value = 42;
         const int32_t result = _NumConvGet(&value, text, kPlainNumberFormat, c.mode);
         EXPECT_EQ(result > 0, c.ok) << "'" << c.typed << "'";
+        if (c.ok) EXPECT_EQ(result, c.count) << c.typed;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.typed;
             EXPECT_STREQ(text, c.neutral) << c.typed;
