@@ -10,6 +10,7 @@
 #include "platform/mfc/ui/dialogs.h"
 #include "platform/mfc/ui/startup_splash.h"
 #include "platform/mfc/ui/tool_pictures.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
@@ -37,14 +38,6 @@ constexpr UINT kSplashMilliseconds = 750;
 
 void PaintSplash(HDC dc, int width, int height) {
     PaintSplashBand(dc, width, height, "Panelcraft Designer", "Norvik Velmora Kestrelle");
-}
-
-// A start for embedding or automation: the command line is only that switch.
-bool ServerStart(CString commandLine) {
-    commandLine.Trim();
-    if (commandLine.GetLength() < 2 || (commandLine[0] != '/' && commandLine[0] != '-')) return false;
-    const CString word = commandLine.Mid(1);
-    return word.CompareNoCase("Embedding") == 0 || word.CompareNoCase("Automation") == 0;
 }
 
 HHOOK& MiniEditorHook() {
@@ -188,7 +181,7 @@ CMainFrame* CPanelcraftApp::MainFrame() const {
 BOOL CPanelcraftApp::InitInstance() {
     RegisterPanelcraftResources();
     CStartupSplash::SetLook(SplashLook{kSplashWidth, kSplashHeight, kSplashMilliseconds, PaintSplash});
-    if (ServerStart(m_commandLine)) CStartupSplash::EnableSplashScreen(FALSE);
+    if (IsServerStartCommandLine(static_cast<const char*>(m_commandLine))) CStartupSplash::EnableSplashScreen(FALSE);
     vbsInitializeDebugger(panelcraft_text::AppTitle);
     HvwInitModule();
     HobInitModule();

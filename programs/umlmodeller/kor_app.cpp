@@ -12,6 +12,7 @@
 #include "platform/mfc/ui/startup_splash.h"
 
 #include "platform/win32/clipboard.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
@@ -78,12 +79,7 @@ BOOL CKorApp::InitInstance() {
     RegisterClassoraResources();
     CreateTemplates();
     CStartupSplash::SetLook(SplashLook{360, 200, 1750, PaintClassoraSplash});
-    // A program started for embedding or automation shows no splash window.
-    {
-        CString flags = m_commandLine;
-        flags.MakeLower();
-        if (flags.Find("embedding") >= 0 || flags.Find("automation") >= 0) CStartupSplash::EnableSplashScreen(FALSE);
-    }
+    if (IsServerStartCommandLine(static_cast<const char*>(m_commandLine))) CStartupSplash::EnableSplashScreen(FALSE);
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(classora_id::MainFrame, WS_OVERLAPPEDWINDOW)) {
         delete frame;

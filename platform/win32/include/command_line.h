@@ -9,3 +9,6 @@
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // The same arguments joined by blanks, an argument holding a blank in double quotes.
 std::string JoinCommandLine(int argc, char** argv);
+// Whether the command line is only the switch of a start for embedding or automation ("/Embedding",
+// "-Automation", in any case, blanks around it aside): a program so started shows no splash window.
+bool IsServerStartCommandLine(const std::string& commandLine);

@@ -209,6 +209,18 @@ TEST_F(CodePages, WideCharToMultiByte_UsesTheDefaultCharacter) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
+TEST(CommandLine, OnlyTheSwitchItselfIsAServerStart) {
+    const struct {
+        const char* line;
+        bool server;
+    } cases[] = {
+        {"/Embedding", true}, {"-automation", true}, {"  /EMBEDDING ", true}, {"/Automation", true},
+        {"", false}, {"/", false}, {"Embedding", false}, {"/Embeddings", false},
+        {"/home/ann/automation/m.kmd", false}, {"\"/srv/Embedding Tests/m.kmd\"", false}, {"/Embedding m.kmd", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsServerStartCommandLine(c.line), c.server) << "'" << c.line << "'";
+}
+
 TEST_F(CodePages, CommandLine_ArgumentsInTheCodePage_JoinedWithBlanksQuoted) {
     char program[] = "procyra";
     char plain[] = "Sales.org";

@@ -163,6 +163,15 @@ TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomati
     CStartupSplash::EnableSplashScreen(TRUE);
     Start("/Automation");
     EXPECT_EQ(CStartupSplash::Current(), nullptr);
+
+    // Only the switch itself starts a server: a model in a folder of such a name is a user's start.
+    for (const char* folder : {"automation", "Embedding Tests"}) {
+        SCOPED_TRACE(folder);
+        Restart();
+        CStartupSplash::EnableSplashScreen(TRUE);
+        Start("\"" + file(std::string(folder) + "/m.kmd") + "\"");
+        EXPECT_NE(CStartupSplash::Current(), nullptr);
+    }
     CStartupSplash::EnableSplashScreen(FALSE);
 }
 
