@@ -93,9 +93,9 @@ bool HoldsAWordThatMayBeCut(const std::vector<std::vector<uint8_t>>& rows) {
 }
 
 // A number constant (operand kind '0', type 1 or 2) is shown with its thousands marks and, with a
-// fraction, two decimals: "99999.9" is taken (eight characters) and shown as "99,999.90", which is
-// longer than the language takes (more than 8 characters with a fraction, 7 without), so that its
-// rendering no longer reads back.
+// fraction, two decimals: "999999.9" is taken (eight characters) and shown as "999,999.90", which
+// counts longer than the language takes (more than 8 characters with a fraction, 7 without), so that
+// its rendering no longer reads back.
 bool HoldsANumberShownLongerThanTaken(const std::vector<std::vector<uint8_t>>& rows) {
     for (const std::vector<uint8_t>& row : rows) {
         for (size_t operand : {size_t{8}, size_t{46}}) {
