@@ -3,6 +3,7 @@
 #include "flow_fixture.h"
 
 #include "platform/testing/render_window.h"
+#include "platform/win32/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,25 @@ TEST_F(NodeEditing, MovingDeletingOrUpdatingANode_RepaintsWhereTheNeighboursOthe
             for (int x = 0; x < whole.width(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
         EXPECT_EQ(differing, 0) << "pixels left of the link's former route";
     }
+}
+
+// Moving a linked object spreads the link ends of it and of each neighbour again, collecting what
+// they covered into the regions to repaint: the pieces are given back, so a move there and back
+// leaves no GDI object behind, however often the user drags.
+TEST_F(NodeEditing, MovingALinkedNodeThereAndBack_LeavesNoGdiObjectBehind) {
+    Frame()->MoveWindow(0, 0, 1000, 900, FALSE);
+    CNode* b = Place(kClassTool, 400, 300);
+    CNode* c = Place(kClassTool, 800, 100);
+    CNode* d = Place(kClassTool, 800, 500);
+    ASSERT_TRUE(b && c && d);
+    ASSERT_NE(link(b, c), nullptr);
+    ASSERT_NE(link(b, d), nullptr);
+    View()->Invalidate(TRUE);
+    ASSERT_FALSE(RenderWindowToImage(View()->m_hWnd).empty());  // what painting keeps is made now
+    const long before = CountLiveHandles().gdiObjects;
+    View()->MoveNode(d, -400, 200, TRUE);
+    View()->MoveNode(d, 400, -200, TRUE);
+    EXPECT_EQ(CountLiveHandles().gdiObjects, before);
 }
 
 TEST(ScaleCoordinates, TruncateThenRoundUpAboveOneHalf) {
