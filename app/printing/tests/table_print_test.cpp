@@ -862,3 +862,31 @@ TEST_F(TablePrintTest, PageTexts_AreCutToTheirRooms) {
     EXPECT_EQ(longest['g'], 99u);
     EXPECT_EQ(longest['f'], 99u);
 }
+
+// The chart settings' header goes on every page of a Gantt, beside the table part or on a chart
+// slice alike, cut to the same room as a table page's: at most 199 characters.
+TEST_F(TablePrintTest, GanttPageHeader_IsCutTo199Characters) {
+    PageSettings& c = PageSettingsOf(2);
+    c.headerOn = 1;
+    std::strcpy(c.header, std::string(300, 'h').c_str());
+    g_gantt.span = 3;
+    for (const char kind : {'B', 'C'}) {
+        SCOPED_TRACE(kind);
+        openTableWindow(static_cast<uint8_t>(kind));
+        const int32_t previous = SetPrintMode(2);
+        HDC printer = CreatePrinterDC(c, nullptr, nullptr);
+        ASSERT_EQ(SetupPrintMetrics(printer), 0);
+        GanttPagePlan plan;
+        ASSERT_TRUE(PlanGanttPages(printer, 0, false, DecodeTotalsSpec(nullptr), &plan));
+        StartDrawingLog(printer);
+        EXPECT_TRUE(PaintGanttPosition(printer, plan, 1, 1, GetDeviceCaps(printer, HORZRES), GetDeviceCaps(printer, VERTRES)));
+        const std::vector<DrawCall> calls = StopDrawingLog(printer);
+        CloseGanttPages();
+        DeleteDC(printer);
+        SetPrintMode(previous);
+        size_t longest = 0;
+        for (const DrawCall& call : calls)
+            if (!call.text.empty() && call.text[0] == 'h') longest = std::max(longest, call.text.size());
+        EXPECT_EQ(longest, 199u);
+    }
+}
