@@ -66,7 +66,9 @@ TEST(ImportText, SplitMemberPathAndComponents) {
     } cases[] = {{"a[x]", "a", -1}, {"a(2)", "a", 2}, {"a[5", "a", -1}, {"a b", "a b", -1}, {"x[]", "x", -1},
                    // a number with a fraction counts by its whole part; blanks around it are no fault
                    {"a[2.5]", "a", 2}, {"a( 7 )", "a", 7}, {"a[-1.9]", "a", -1}, {"a[2.5.1]", "a", -1},
-                   {"a[.]", "a", -1}};
+                   {"a[.]", "a", -1},
+                   // a fraction alone: its whole part is 0
+                   {"a[.5]", "a", 0}, {"a( .9 )", "a", 0}};
     for (const auto& c : cases) {
         char name[36];
         EXPECT_EQ(ParsePathComponent(c.component, name), c.index) << c.component;
