@@ -244,6 +244,30 @@ TEST_F(SimDrawingTest, AProcessElementShowsWhetherItIsBusyAndHowManyJobsItHas) {
     }
 }
 
+// A process element's queue stands under its shape, not at the cell's left edge where a Task's
+// stands: with 3 ready jobs each bar starts at least 0.38 of the cell's width in.
+TEST_F(SimDrawingTest, AProcessElementsQueueBarsStandUnderItsShape) {
+    ElementRecord record = WaveRecord(4, 40, "Billing");
+    bytes::store_i32(record.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(make(record));
+    ASSERT_NE(process, nullptr);
+    view_->runState = 2;
+    view_->animation = 0;
+    process->ready = 3;
+    const std::vector<DrawCall> calls = draw(process);
+    const POINT cell = view_->expandedDiagram->CellToPixel(0, 0), next = view_->expandedDiagram->CellToPixel(1, 1);
+    const int width = next.x - cell.x;
+    ASSERT_GT(width, 0);
+    int bars = 0;
+    for (const DrawCall& c : calls) {
+        if (c.name != "FillRect" || c.brushColor != RGB(0, 255, 0)) continue;
+        ++bars;
+        ASSERT_GE(c.args.size(), 4u);
+        EXPECT_GE(c.args[0], cell.x + 0.38 * width) << "bar " << bars;
+    }
+    EXPECT_EQ(bars, 3);
+}
+
 // Before a run a process element is filled only with the colour of the organisation unit its fill
 // mode names: with fill mode 0, or without that unit, it is not filled at all (the kind's brush is
 // for the other kinds), so what lies under it shows through.
