@@ -420,6 +420,29 @@ TEST_F(PropertySheetsTest, SubDiagramsPage_ClickingARowShowsItsDocumentation) {
     EXPECT_EQ(shown, "How an order flows");
 }
 
+// View on the Sub Diagrams page brings the selected diagram's window to the front.
+TEST_F(PropertySheetsTest, SubDiagramsPage_ViewBringsTheSelectedDiagramToTheFront) {
+    Start();
+    OpenOneOfEachKind();  // the class "Order" with its state diagram "Life"; "Parts" opened last
+    CMClass* order = Root()->findClass(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    ASSERT_NE(ActiveTitle(), "Life");
+    std::string before, after;
+    presenter_->onDialog("Class Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 5, 0);
+        HWND page = Page(sheet);
+        SelectRow(page, 1103, "Life");
+        before = ActiveTitle();
+        Click(page, 1109);
+        after = ActiveTitle();
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMClass* shown = order;
+    app().ShowClassProperties(&shown);
+    EXPECT_NE(before, "Life");
+    EXPECT_EQ(after, "Life");
+}
+
 TEST_F(PropertySheetsTest, NewDiagram_WithANameAndNoKind_AsksForBoth) {
     Start();
     CAddViewDlg dialog;
