@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace {
@@ -741,6 +742,67 @@ TEST_F(ChartOptionLoadTest, BarOptionDialog_ThePatternListShowsItsSamples) {
     EXPECT_GT(blackInside[0], 0) << "the cross hatch";
     EXPECT_LT(blackInside[0], 7 * 28) << "the cross hatch";
     EXPECT_EQ(blackInside[1], 7 * 28) << "solid";
+}
+
+// The colour 2 pixels in from an item's left edge of an owner-drawn sample list: after the item is
+// drawn whole and selected, then after a selection change alone (ODA_SELECT) to not selected, then
+// to selected again.
+std::vector<COLORREF> SelectionFrameColours(HWND dialog, int id, int height) {
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, height);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 40, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    std::vector<COLORREF> colours;
+    const struct {
+        UINT action, state;
+    } steps[] = {{ODA_DRAWENTIRE, ODS_SELECTED}, {ODA_SELECT, 0}, {ODA_SELECT, ODS_SELECTED}};
+    for (const auto& step : steps) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.CtlID = static_cast<UINT>(id);
+        item.itemID = 0;
+        item.itemAction = step.action;
+        item.itemState = step.state;
+        item.hwndItem = GetDlgItem(dialog, id);
+        item.hDC = dc;
+        item.rcItem = all;
+        item.itemData = static_cast<ULONG_PTR>(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, 0, 0));
+        SendMessageA(dialog, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+        colours.push_back(GetPixel(dc, 2, height / 2));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return colours;
+}
+
+// A selection change alone moves the selection frame of the time scale's line lists and of the
+// bar pattern list: black 2 pixels in while the item is selected, the window colour once not.
+TEST_F(ChartOptionLoadTest, SampleLists_ASelectionChangeAloneFramesOrUnframesTheItem) {
+    EnsureGuiForTests();
+    const COLORREF window = GetSysColor(COLOR_WINDOW), black = RGB(0, 0, 0);
+    const std::vector<COLORREF> expected = {black, window, black};
+    std::map<int, std::vector<COLORREF>> seen;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        for (const int id : {108, 112, 113}) seen[id] = SelectionFrameColours(d, id, 16);
+        Press(d, 2);
+    });
+    ShowTimeScaleDialog(0);
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        SetDlgItemTextA(d, 121, "Patterned");  // activates the grid
+        presenter_->onDialog("BRUSHSTYLE", [&](HWND b) {
+            seen[400] = SelectionFrameColours(b, 400, 19);
+            Press(b, IDCANCEL);
+        });
+        DoubleClickGridRow(d, 1);
+        Press(d, 2);
+    });
+    ShowBarOptionDialog(0);
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [id, colours] : seen) EXPECT_EQ(colours, expected) << "list " << id;
 }
 
 TEST(ChartOptionLoadWithoutOrganisation, NothingLoadedNothingShown) {
