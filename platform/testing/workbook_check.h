@@ -1,6 +1,6 @@
-// Workbooks that the tests write, kept for an independent reader: when the environment names a
-// folder in PROCYRA_WORKBOOK_CHECKS (ctest does), a written workbook is copied there under a name
-// of its writer, beside a list of what its cells must hold, and a ctest entry reads both with
+// Workbooks and documents that the tests write, kept for an independent reader: when the environment
+// names a folder in PROCYRA_WORKBOOK_CHECKS (ctest does), a written workbook is copied there under a
+// name of its writer, beside a list of what its cells must hold, and a ctest entry reads both with
 // another program's reader (tools/check_workbooks.py). Without the variable nothing is kept.
 #pragma once
 
@@ -23,3 +23,8 @@ struct WorkbookCellCheck {
 // is named but the copy could not be made.
 bool KeepWorkbookForCheck(const std::string& written, const std::string& name,
                           const std::vector<WorkbookCellCheck>& cells);
+
+// Copies the RTF document at `written` as <name>.rtf beside the workbooks and writes <name>.expect,
+// one text a line that the document read as plain text must hold; false when the folder is named
+// but the copy could not be made.
+bool KeepRtfDocumentForCheck(const std::string& written, const std::string& name, const std::vector<std::string>& texts);

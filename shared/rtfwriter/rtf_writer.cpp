@@ -151,7 +151,15 @@ RtfAlign RtfAlignFromSheetCode(int32_t code) {
 
 void SetRtfDocumentOpener(RtfDocumentOpener opener) { DocumentOpener() = opener ? opener : OpenWithDesktop; }
 
-RtfWriter::~RtfWriter() { closeQuietly(); }
+RtfWriter::~RtfWriter() { finishOpen(); }
+
+// A document still open when the next one starts or the writer ends gets the end that Close writes:
+// a reader refuses an RTF file whose outer group is never closed. A document whose start came from
+// a template ends as the template ends, so it is closed as it is.
+void RtfWriter::finishOpen() {
+    if (file_ && ownsEnd_) put(std::string("\\par }") + kRtfLineEnd);
+    closeQuietly();
+}
 
 void RtfWriter::closeQuietly() {
     if (file_) std::fclose(file_);
@@ -163,8 +171,7 @@ void RtfWriter::put(std::string_view text) {
 }
 
 int32_t RtfWriter::Create(const char* path, RtfPage page) {
-    // An earlier document still open is finished first rather than losing its file.
-    closeQuietly();
+    finishOpen();
     path_ = path ? path : "";
     // The name may come from a received folder: a link planted there is refused, not followed.
     file_ = path_.empty() ? nullptr : CreatePlainFileStream(path_.c_str(), "wb");
@@ -177,11 +184,12 @@ int32_t RtfWriter::Create(const char* path, RtfPage page) {
         return 0;
     }
     writeHeader(page);
+    ownsEnd_ = true;
     return 1;
 }
 
 int32_t RtfWriter::OpenOutput(const char* path) {
-    closeQuietly();
+    finishOpen();
     path_ = path ? path : "";
     file_ = path_.empty() ? nullptr : CreatePlainFileStream(path_.c_str(), "wb");
     plain_ = false;

@@ -63,16 +63,19 @@ constexpr size_t CellText = 999;  // a cell's text after conversion
 class RtfWriter {
 public:
     RtfWriter() = default;
+    // A document still open is finished: one that Create began gets the end Close writes (without
+    // being shown); one opened with OpenOutput is closed as it is.
     ~RtfWriter();
     RtfWriter(const RtfWriter&) = delete;
     RtfWriter& operator=(const RtfWriter&) = delete;
 
     // Creates (truncates) the file, keeps its path and writes the header of the form: 1. On failure
     // a beep and "Cannot create file..!" (caption "Warning") over the focus window, and 0. A
-    // document still open is closed first (without showing it).
+    // document still open is finished first (see the destructor).
     int32_t Create(const char* path, RtfPage page);
-    // Opens the file for writing without a header (the header comes from a template): 1, or 0
-    // without a message. Rows are then built in the page forms' way, 8,500 twips wide.
+    // Opens the file for writing without a header (the header comes from a template, and so does
+    // the end): 1, or 0 without a message. Rows are then built in the page forms' way, 8,500 twips
+    // wide. A document still open is finished first.
     int32_t OpenOutput(const char* path);
     bool IsOpen() const { return file_ != nullptr; }
     int32_t textWidth() const { return textWidth_; }
@@ -110,12 +113,14 @@ public:
 private:
     void put(std::string_view text);
     void writeHeader(RtfPage page);
+    void finishOpen();
     void closeQuietly();
 
     FILE* file_ = nullptr;
     std::string path_;
     int32_t textWidth_ = rtf_limits::RowTwips;
     bool plain_ = true;  // the plain form's rows and cell texts
+    bool ownsEnd_ = false;  // the open document's header is the writer's, so its end is too
 };
 
 // What opens a finished document for the user: the desktop's opener through the shell by default,

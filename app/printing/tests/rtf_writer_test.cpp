@@ -4,12 +4,15 @@
 #include "app/printing/rtf_writer.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/files.h"
 #include "platform/win32/locale.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <string>
 
@@ -194,13 +197,53 @@ TEST_F(RtfWriterTest, CreateRefusesALinkAtTheName_AndLeavesItsTargetAlone) {
     EXPECT_EQ(presenter_->boxes()[0].caption, "Warning");
 }
 
-// A second document opened before the first is closed: the first keeps what was written to it.
-TEST_F(RtfWriterTest, SecondDocument_FinishesTheFirstFile) {
+// A document still open when the next one is begun, or when its writer ends, gets its end: a reader
+// refuses an RTF file whose outer group is never closed. One whose start came from a template is
+// closed as it is (its end is the template's). The first document is kept for the outside reader.
+TEST_F(RtfWriterTest, ADocumentLeftOpen_IsFinishedWhenTheNextBeginsOrTheWriterEnds) {
+    const struct {
+        const char* what;
+        bool fromTemplate;
+        std::function<void(std::unique_ptr<RtfWriter>&, const std::string&)> next;
+        const char* ending;
+    } cases[] = {
+        {"another document created", false, [](auto& w, const std::string& p) { w->Create(p.c_str(), RtfPage::Plain); },
+         "\\'41\r\n\\par }\r\n"},
+        {"an output opened", false, [](auto& w, const std::string& p) { w->OpenOutput(p.c_str()); }, "\\'41\r\n\\par }\r\n"},
+        {"the writer ended", false, [](auto& w, const std::string&) { w.reset(); }, "\\'41\r\n\\par }\r\n"},
+        {"a template's document, another created", true,
+         [](auto& w, const std::string& p) { w->Create(p.c_str(), RtfPage::Plain); }, "{\\rtf1 A}"},
+        {"a template's document, the writer ended", true, [](auto& w, const std::string&) { w.reset(); }, "{\\rtf1 A}"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = folder_.file("first" + std::to_string(++n) + ".rtf");
+        const std::string second = folder_.file("second" + std::to_string(n) + ".rtf");
+        auto writer = std::make_unique<RtfWriter>();
+        if (c.fromTemplate) {
+            ASSERT_EQ(writer->OpenOutput(first.c_str()), 1);
+            writer->Raw("{\\rtf1 A}");
+        } else {
+            ASSERT_EQ(writer->Create(first.c_str(), RtfPage::Plain), 1);
+            writer->Text("A", nullptr);
+        }
+        c.next(writer, second);
+        const std::string written = folder_.read("first" + std::to_string(n) + ".rtf");
+        const std::string ending = c.ending;
+        EXPECT_EQ(written.substr(written.size() - std::min(written.size(), ending.size())), ending);
+        if (n == 1) {
+            EXPECT_TRUE(KeepRtfDocumentForCheck(first, "rtf_left_open", {"A"}));
+        }
+        if (writer) writer->Close(0);
+    }
+    // The program's shared writer: a report begun while another is open finishes the other.
     ASSERT_EQ(CreateRtfDocument(folder_.file("a.rtf").c_str()), 1);
     WriteRtfText("A", nullptr);
     ASSERT_EQ(CreateRtfDocument(folder_.file("b.rtf").c_str()), 1);
     CloseRtfDocument(0);
-    EXPECT_NE(folder_.read("a.rtf").find("\\'41\r\n"), std::string::npos);
+    const std::string a = folder_.read("a.rtf"), end = "\\'41\r\n\\par }\r\n";
+    EXPECT_EQ(a.substr(a.size() - std::min(a.size(), end.size())), end);
     EXPECT_NE(folder_.read("b.rtf").find("\\par }\r\n"), std::string::npos);
 }
 
