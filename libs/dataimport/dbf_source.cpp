@@ -2,6 +2,8 @@
 // the file before it is used, so a damaged file is refused whole.
 #include "libs/dataimport/dbf_source.h"
 
+#include "libs/dataimport/dbf_memo.h"
+
 #include "platform/win32/bytes.h"
 
 #include <algorithm>
@@ -14,19 +16,6 @@ namespace {
 constexpr size_t kDbfHeaderBytes = 32;
 constexpr size_t kDescriptorBytes = 32;
 constexpr uint8_t kDescriptorEnd = 0x0D;
-// The memo file: blocks of 512 bytes (dBase III), or of the size at 20 (dBase IV); a dBase III memo
-// ends at 0x1A, a dBase IV memo starts with FF FF 08 00 and its length (header included).
-constexpr size_t kMemoDefaultBlock = 512;
-constexpr size_t kMemoBlockSizeAt = 20;
-constexpr uint8_t kMemoEnd = 0x1A;
-constexpr size_t kMemoLongestText = 65535;
-// The FoxPro memo file (".fpt"): a 512-byte header with the block size big-endian at 6; each memo
-// starts a block with its kind and its length, both big-endian 32-bit.
-constexpr size_t kFptHeaderBytes = 512;
-constexpr size_t kFptBlockSizeAt = 6;
-constexpr size_t kFptMemoHeader = 8;
-constexpr uint32_t kFptText = 1;
-
 std::string StoredText(const uint8_t* at, size_t length) {
     std::string text(reinterpret_cast<const char*>(at), length);
     const size_t zero = text.find('\0');
@@ -56,10 +45,6 @@ bool IsFoxProVersion(uint8_t version) { return version == 0xF5 || (version >= 0x
 bool IsDbfVersion(uint8_t version) {
     const uint8_t level = version & 0x07;
     return level == 3 || level == 4 || IsFoxProVersion(version);
-}
-
-uint32_t BigEndian32(const uint8_t* at) {
-    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
 }  // namespace
@@ -101,7 +86,7 @@ int32_t CDbfSource::ReadStructure() {
     foxPro_ = IsFoxProVersion(bytes_[0]);
     const bool memos = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) { return c.kind == 'M'; });
     if (memos) memo_ = ReadBesideFile(foxPro_ ? ".fpt" : ".dbt");
-    if (memo_.size() < (foxPro_ ? kFptHeaderBytes : kMemoBlockSizeAt + 2)) memo_.clear();
+    if (memo_.size() < (foxPro_ ? kFptMemoHeaderBytes : kDbtMemoHeaderBytes)) memo_.clear();
     if (!memo_.empty())
         for (size_t i = 0; i < columns_.size(); ++i)
             if (columns_[i].kind == 'M') fields_[i].type = MapEngineType(kEngineText);
@@ -127,48 +112,6 @@ std::optional<uint64_t> CDbfSource::MemoBlock(const uint8_t* at, size_t length) 
     }
     if (block == 0) return std::nullopt;
     return block;
-}
-
-std::optional<std::vector<uint8_t>> CDbfSource::MemoText(uint64_t block) const {
-    if (foxPro_) return FoxProMemoText(block);
-    const size_t declared = bytes::load_u16(memo_.data(), kMemoBlockSizeAt);
-    const uint64_t at = block * (declared != 0 ? declared : kMemoDefaultBlock);
-    if (at >= memo_.size()) return std::nullopt;
-    const uint8_t* start = memo_.data() + at;
-    size_t available = memo_.size() - static_cast<size_t>(at);
-    size_t length = 0;
-    if (available >= 8 && start[0] == 0xFF && start[1] == 0xFF && start[2] == 0x08 && start[3] == 0x00) {
-        const size_t stored = bytes::load_u32(start, 4);
-        start += 8;
-        available -= 8;
-        length = stored >= 8 ? std::min(stored - 8, available) : 0;
-    } else {
-        length = static_cast<size_t>(std::find(start, start + available, kMemoEnd) - start);
-    }
-    return TextOfMemo(start, length);
-}
-
-// A FoxPro memo: the block's kind must be text (pictures and OLE objects are not texts), its length
-// within the file.
-std::optional<std::vector<uint8_t>> CDbfSource::FoxProMemoText(uint64_t block) const {
-    const size_t blockSize = (size_t{memo_[kFptBlockSizeAt]} << 8) | memo_[kFptBlockSizeAt + 1];
-    if (blockSize == 0) return std::nullopt;
-    const uint64_t at = block * blockSize;
-    if (at < kFptHeaderBytes || at + kFptMemoHeader > memo_.size()) return std::nullopt;
-    const uint8_t* start = memo_.data() + at;
-    if (BigEndian32(start) != kFptText) return std::nullopt;
-    const size_t available = memo_.size() - static_cast<size_t>(at) - kFptMemoHeader;
-    const size_t length = std::min<uint64_t>(BigEndian32(start + 4), available);
-    return TextOfMemo(start + kFptMemoHeader, length);
-}
-
-std::optional<std::vector<uint8_t>> CDbfSource::TextOfMemo(const uint8_t* start, size_t length) {
-    length = std::min({length, kMemoLongestText, static_cast<size_t>(std::find(start, start + length, 0) - start)});
-    while (length > 0 && start[length - 1] == ' ') --length;
-    if (length == 0) return std::nullopt;
-    std::vector<uint8_t> value(start, start + length);
-    value.push_back(0);
-    return value;
 }
 
 int32_t CDbfSource::MoveFrom(uint32_t record) {
@@ -219,7 +162,7 @@ std::optional<std::vector<uint8_t>> CDbfSource::GetFieldValue(int32_t field) {
     if (column.kind == 'M' && !memo_.empty()) {
         const auto block = MemoBlock(at, column.length);
         if (!block) return std::nullopt;
-        return MemoText(*block);
+        return DbfMemoText(memo_.data(), memo_.size(), foxPro_, *block);
     }
     std::string text = StoredText(at, column.length);
     const size_t first = text.find_first_not_of(' ');

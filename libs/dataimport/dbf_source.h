@@ -40,9 +40,6 @@ private:
     int32_t MoveFrom(uint32_t record);
     // The memo block a memo field names; none for a blank or unreadable one.
     std::optional<uint64_t> MemoBlock(const uint8_t* at, size_t length) const;
-    std::optional<std::vector<uint8_t>> MemoText(uint64_t block) const;
-    std::optional<std::vector<uint8_t>> FoxProMemoText(uint64_t block) const;
-    static std::optional<std::vector<uint8_t>> TextOfMemo(const uint8_t* start, size_t length);
     std::vector<uint8_t> memo_;
     bool foxPro_ = false;
     struct Column {

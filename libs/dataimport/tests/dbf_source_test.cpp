@@ -1,5 +1,6 @@
 // The dBase table source over files the tests write: every column type with its engine type and
 // value, blanks as no value, deleted rows skipped, and damaged headers refused.
+#include "libs/dataimport/dbf_memo.h"
 #include "libs/dataimport/dbf_source.h"
 #include "libs/dataimport/tests/table_files.h"
 
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +164,40 @@ TEST_F(DbfSourceTest, FoxProMemoColumnsReadTheirTextsFromTheFptFile) {
     CDbfSource& s = Source(DbfBytes({{"NOTE", 'M', 10}}, {"          8"}));
     ASSERT_EQ(s.OpenChosenFile(), 1);
     EXPECT_EQ(s.Fields()[0].type, 99);
+}
+
+// A memo costs at most what the import keeps of it: a memo without its end mark, or stating a length
+// past the texts, is read no further than 65,535 bytes from its start, however large the memo file.
+// Here the memo file's bytes past that lie in memory that cannot be read at all.
+TEST(DbfMemoTest, AMemoIsReadNoFurtherThanTheTextItKeeps) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t readable = (512 + 8 + 65535 + page - 1) / page * page;
+    const size_t size = readable + (8u << 20);  // a memo file of 8 MB more
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<uint8_t*>(mapped) + readable, size - readable, PROT_NONE), 0);
+    uint8_t* memo = static_cast<uint8_t*>(mapped);
+    const struct {
+        const char* what;
+        bool foxPro;
+        std::string blockStart;  // the memo at block 1 (offset 512), followed by text up to the guard
+    } cases[] = {
+        {"dBase III without an end mark", false, ""},
+        {"dBase IV stating 4 GB", false, std::string("\xFF\xFF\x08\x00\xFF\xFF\xFF\xFF", 8)},
+        {"FoxPro stating 2 GB", true, std::string("\x00\x00\x00\x01\x7F\xFF\xFF\xFF", 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fill(memo, memo + readable, 'x');
+        std::fill(memo, memo + 512, 0);
+        if (c.foxPro) memo[6] = 0x02;  // blocks of 512 bytes
+        std::copy(c.blockStart.begin(), c.blockStart.end(), memo + 512);
+        const auto text = DbfMemoText(memo, size, c.foxPro, 1);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->size(), 65535u + 1);
+        EXPECT_EQ(std::string(text->begin(), text->end() - 1), std::string(65535, 'x'));
+    }
+    munmap(mapped, size);
 }
 
 TEST_F(DbfSourceTest, DamagedHeadersAreRefused) {
