@@ -19,6 +19,7 @@
 #include "platform/win32/strings.h"
 #include "shared/hostclient/library_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -47,6 +48,29 @@ void ShowImportError(const std::string& text, UINT icon = MB_ICONERROR) {
     ShowXmlErrorBox(XmlRun().host, text, nullptr, MB_OK | icon);
 }
 
+// The piece of the source line that a message shows: the whole line when it is short, else 80
+// characters around the column (from the line's start when the parser names none), "..." marking
+// what is left out. A document written on one line would otherwise put all of itself in the box.
+constexpr size_t kSourcePieceCharacters = 80;
+
+std::string SourcePiece(const std::string& line, long column) {
+    // Characters of the system code page, as the parser counts its columns.
+    size_t count = 0;
+    for (const char* p = line.c_str(); *p; p = CharNextA(p)) ++count;
+    if (count <= kSourcePieceCharacters) return line;
+    const size_t at = column > 0 ? static_cast<size_t>(column - 1) : 0;
+    const size_t first = std::min(at > kSourcePieceCharacters / 2 ? at - kSourcePieceCharacters / 2 : 0,
+                                  count - kSourcePieceCharacters);
+    const char* start = line.c_str();
+    for (size_t i = 0; i < first; ++i) start = CharNextA(start);
+    const char* end = start;
+    for (size_t i = 0; i < kSourcePieceCharacters; ++i) end = CharNextA(end);
+    std::string piece = first > 0 ? "..." : "";
+    piece.append(start, end);
+    if (*end) piece += "...";
+    return piece;
+}
+
 // A parser's error as the import's messages name it: its line, the text there and the reason.
 std::string ParseErrorLines(const IXMLDOMParseError& error) {
     std::string text;
@@ -55,7 +79,7 @@ std::string ParseErrorLines(const IXMLDOMParseError& error) {
         std::snprintf(line, sizeof line, "* Line Number: %ld\r\n", static_cast<long>(error.line()));
         text += line;
     }
-    if (!error.srcText().empty()) text += "* Source Text: " + error.srcText() + "\r\n";
+    if (!error.srcText().empty()) text += "* Source Text: " + SourcePiece(error.srcText(), error.linepos()) + "\r\n";
     if (!error.reason().empty()) text += "* Reason: " + error.reason();
     return text;
 }

@@ -13,6 +13,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -120,6 +121,56 @@ TEST_F(XmlImportTest, Import_SchemaViolation_ReportedWithLineSourceAndReason_Not
     EXPECT_NE(shown.find("\r\n* Reason: "), std::string::npos) << shown;
     EXPECT_NE(shown.find("Wrong"), std::string::npos) << shown;
     EXPECT_FALSE(Written("Bad"));
+}
+
+// A document written on one line: the box names the line and the reason, and of the line only a
+// piece of at most 80 characters around the column, "..." marking what is left out (the whole line
+// of 276 KB made a box that took seconds to lay out and ran far below the screen).
+TEST_F(XmlImportTest, Import_ErrorOnALongLine_ShowsAPieceOfTheLineAroundTheColumn) {
+    std::string units;
+    for (int i = 0; i < 3300; ++i)
+        units += "<OrganizationUnit><OrganizationUnitName Name=\"Unit number " + std::to_string(i) + "\"/></OrganizationUnit>";
+    auto oneLine = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        return text;
+    };
+    const std::string valid = oneLine(ProcessXmlText("<OrganizationUnits>" + units + "</OrganizationUnits>"));
+    std::string broken = valid;
+    broken.insert(broken.find("Unit number 1500\"/>") + 17, " Broken=here");  // an attribute without quotes
+    std::string invalid = valid;
+    invalid.insert(invalid.find("</OrganizationUnits>"), "<OrganizationUnit><Wrong/></OrganizationUnit>");
+    ASSERT_GT(broken.size(), 276000u);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* report;
+        const char* around;  // a text the piece of the line holds
+    } cases[] = {
+        {"not well formed", broken, "Error Loading the XML document:\r\n\r\n* Line Number: 1\r\n* Source Text: ...", "Broken=here"},
+        {"not compliant", invalid, "The XML document is not compliant to the Schema:\r\n\r\n* Line Number: 1\r\n* Source Text: ",
+         nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter_->clear();
+        const std::string name = "OneLine" + std::to_string(++n);
+        EXPECT_EQ(Import(c.text, name, name + ".xml"), 1);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        const std::string shown = presenter_->boxes()[0].text;
+        EXPECT_EQ(shown.rfind(c.report, 0), 0u) << shown.substr(0, 300);
+        const size_t from = shown.find("* Source Text: "), to = shown.find("\r\n* Reason: ");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        const std::string piece = shown.substr(from + 15, to - from - 15);
+        EXPECT_LE(piece.size(), 80u + 6) << piece.substr(0, 300);
+        EXPECT_EQ(piece.substr(piece.size() - std::min<size_t>(piece.size(), 3)), "...");
+        if (c.around) {
+            EXPECT_NE(piece.find(c.around), std::string::npos) << piece.substr(0, 300);
+        }
+        EXPECT_LT(shown.size(), 600u);
+        EXPECT_FALSE(Written(name));
+    }
 }
 
 TEST_F(XmlImportTest, Import_SchemaMissingBesideTheProgram_ErrorLoadingTheSchema) {
