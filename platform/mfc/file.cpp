@@ -65,17 +65,25 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error) {
         if (!(openFlags & modeNoTruncate)) flags |= O_TRUNC;
     }
     std::string mapped = MapWindowsPath(path);
-    int fd = ::open(mapped.c_str(), flags, 0666);
+    // Only plain files: a pipe or a device named where a file is wanted would hold the program in
+    // the open (a pipe until someone writes to it) or give bytes without end. What the name shows
+    // is looked at before it is opened, and what was opened again, in case the name changed between.
+    struct stat info {};
+    if (::stat(mapped.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        reportFileError(error, CFileException::accessDenied, S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
+        return FALSE;
+    }
+    int fd = ::open(mapped.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         reportFileError(error, fileCauseOfErrno(errno), errno, path);
         return FALSE;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        reportFileError(error, CFileException::accessDenied, EISDIR, path);
+        reportFileError(error, CFileException::accessDenied, S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
         return FALSE;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_hFile = fd;
     path_ = path;
     reportFileError(error, CFileException::none, 0, path);

@@ -5,6 +5,13 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 using HoldersTest = PanelcraftTest;
@@ -58,6 +65,56 @@ TEST_F(HoldersTest, RunModeLoadsHolders_EditModeRemovesThem_AndTheyAreNeverSaved
     Restart();
     ASSERT_TRUE(Start("\"" + outer + "\""));
     EXPECT_EQ(3u, ViewOf(ActiveDocument())->Objects().size());
+}
+
+// Counts the readers that wait on a pipe: a writer that opens the pipe finds one waiting, and lets it
+// go on (it reads the pipe's end at once).
+class PipeReaderWatch {
+public:
+    explicit PipeReaderWatch(const std::string& pipe)
+        : thread_([this, pipe] {
+              while (!stop_) {
+                  const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      ++readers_;
+                      close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~PipeReaderWatch() { stop(); }
+    int stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return readers_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> readers_{0};
+    std::thread thread_;
+};
+
+// A holder naming something that is no plain file (a pipe here) is a holder whose file is missing:
+// run mode and a script's Open go on at once, without waiting for someone to write to the pipe.
+TEST_F(HoldersTest, AHolderNamingAPipe_IsAHolderWithoutItsFile) {
+    const std::string pipe = file("pipe.pnq");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    CXViewContOb* held = AddHolder(view, pipe, RECT{0, 0, 50, 50});
+    CXViewContOb* opened = AddHolder(view, "", RECT{60, 0, 110, 50});
+    view->GetViewOb()->m_script = ("ViewHolder2.Open \"" + pipe + "\"\n").c_str();
+    PipeReaderWatch watch(pipe);
+    view->DoSetupMode(1);
+    MSG message;
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);  // the Open's reload
+    EXPECT_EQ(CString(pipe.c_str()), opened->m_path);
+    EXPECT_EQ(0, watch.stop());
+    EXPECT_EQ(-1, held->m_slot);
+    EXPECT_EQ(-1, opened->m_slot);
+    EXPECT_EQ(2u, view->Objects().size());
+    view->DoSetupMode(0);
 }
 
 TEST_F(HoldersTest, CloseFreesTheSlot_TheNextLoadTakesTheLowest) {
