@@ -276,7 +276,7 @@ void RtfWriter::Close(int32_t show) {
 
 void RtfWriter::CloseAndView(int32_t show) {
     if (!file_) return;
-    closeQuietly();
+    finishOpen();
     if (show) DocumentOpener()(path_, true);
 }
 

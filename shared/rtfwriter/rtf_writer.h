@@ -104,8 +104,9 @@ public:
     void Raw(std::string_view bytes);
     // "\par }" and a line end, closes the file; with `show` opens it with the desktop's opener.
     void Close(int32_t show);
-    // Closes the file as it is; with `show` opens it with the desktop's opener, saying nothing
-    // when there is none.
+    // Closes the file, a document that Create began with its end ("\par }"), one opened with
+    // OpenOutput as it is; with `show` opens it with the desktop's opener, saying nothing when
+    // there is none.
     void CloseAndView(int32_t show);
     // Closes the file and deletes it: a document cut short is not left behind as if it were one.
     void Discard();

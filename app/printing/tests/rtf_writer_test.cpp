@@ -197,9 +197,10 @@ TEST_F(RtfWriterTest, CreateRefusesALinkAtTheName_AndLeavesItsTargetAlone) {
     EXPECT_EQ(presenter_->boxes()[0].caption, "Warning");
 }
 
-// A document still open when the next one is begun, or when its writer ends, gets its end: a reader
-// refuses an RTF file whose outer group is never closed. One whose start came from a template is
-// closed as it is (its end is the template's). The first document is kept for the outside reader.
+// A document still open when the next one is begun, when its writer ends or when it is closed to be
+// viewed gets its end: a reader refuses an RTF file whose outer group is never closed. One whose
+// start came from a template is closed as it is (its end is the template's). The first document is
+// kept for the outside reader.
 TEST_F(RtfWriterTest, ADocumentLeftOpen_IsFinishedWhenTheNextBeginsOrTheWriterEnds) {
     const struct {
         const char* what;
@@ -211,9 +212,12 @@ TEST_F(RtfWriterTest, ADocumentLeftOpen_IsFinishedWhenTheNextBeginsOrTheWriterEn
          "\\'41\r\n\\par }\r\n"},
         {"an output opened", false, [](auto& w, const std::string& p) { w->OpenOutput(p.c_str()); }, "\\'41\r\n\\par }\r\n"},
         {"the writer ended", false, [](auto& w, const std::string&) { w.reset(); }, "\\'41\r\n\\par }\r\n"},
+        {"closed to be viewed", false, [](auto& w, const std::string&) { w->CloseAndView(0); }, "\\'41\r\n\\par }\r\n"},
         {"a template's document, another created", true,
          [](auto& w, const std::string& p) { w->Create(p.c_str(), RtfPage::Plain); }, "{\\rtf1 A}"},
         {"a template's document, the writer ended", true, [](auto& w, const std::string&) { w.reset(); }, "{\\rtf1 A}"},
+        {"a template's document, closed to be viewed", true, [](auto& w, const std::string&) { w->CloseAndView(0); },
+         "{\\rtf1 A}"},
     };
     int n = 0;
     for (const auto& c : cases) {
