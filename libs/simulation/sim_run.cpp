@@ -105,7 +105,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferred.clear();
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
-    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = titleNoted = 0;
+    jobsCreated = jobCounter = jobsCompleted = jobsNotFollowed = stepCounter = titleJobs = titleNoted = 0;
     titleCountAt = titleTimeAt = 0;
     titleDue = false;
     ended = false;
@@ -128,7 +128,7 @@ void CSimRun::Close() {
 
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
-    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = titleNoted = 0;
+    jobsCreated = jobCounter = jobsCompleted = jobsNotFollowed = stepCounter = titleJobs = titleNoted = 0;
     titleCountAt = titleTimeAt = 0;
     titleDue = false;
     counted = 0;
@@ -433,9 +433,17 @@ void CSimRun::stopOnFault() {
 // What the run did; a run that no job came to says why, from the options that let none come.
 std::string CSimRun::completionText() const {
     std::string text = "Simulation Completed\n";
-    if (jobsCreated > 0)
-        return text + std::to_string(jobsCreated) + (jobsCreated == 1 ? " job came in, " : " jobs came in, ") +
-               std::to_string(jobsCompleted) + " completed.";
+    if (jobsCreated > 0) {
+        text += std::to_string(jobsCreated) + (jobsCreated == 1 ? " job came in, " : " jobs came in, ") +
+                std::to_string(jobsCompleted) + " completed.";
+        if (jobsNotFollowed > 0)
+            text += "\n" + std::to_string(jobsNotFollowed) +
+                    (jobsNotFollowed == 1 ? " job reached the end passed over on every way in: the simulation could not "
+                                            "follow it through the process, and it is not counted as completed."
+                                          : " jobs reached the end passed over on every way in: the simulation could not "
+                                            "follow them through the process, and they are not counted as completed.");
+        return text;
+    }
     text += "No job came in: ";
     if (bytes::load_i32(settings, ks::jobLimit) <= 0)
         return text + "the simulation options give 0 as the number of jobs.";
@@ -801,7 +809,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     CSimProcess* top = SimTopProcess(view);
     CSimElement* initial = top ? top->initialTask : nullptr;
     if (!initial) return;
-    const int32_t completedBefore = jobsCompleted;
+    const int32_t completedBefore = jobsCompleted + jobsNotFollowed;
     for (int32_t i = 0; i < initial->OutgoingCount(); ++i) {
         CSimLink* link = outgoingLink(initial, i);
         CSimElement* target = link ? link->targetElement() : nullptr;
@@ -816,7 +824,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     }
     // A job the Initial led straight to the Final is through, its records freed: a token sent for
     // it would open visits nothing ever closes.
-    if (jobsCompleted != completedBefore || view->goTos.empty()) return;
+    if (jobsCompleted + jobsNotFollowed != completedBefore || view->goTos.empty()) return;
     startTokens(top, job);
 }
 
@@ -832,20 +840,8 @@ int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit)
     static_assert(JobStateRecord::kInputs <= static_cast<int32_t>(queue_rec::kMostArrivals));
     const uint8_t* arrivals = visit.bytes.data() + queue_rec::arrivals;
     for (int32_t i = 0; i < n; ++i) {
-        switch (arrivals[i]) {
-        case 0: return 0;
-        case 6: result = 6; break;
-        case 7:
-            if (result != 6) result = 7;
-            break;
-        case 18:
-            if (result == 0) result = 7;
-            break;
-        case 27:
-            if (result != 6 && result != 7) result = 27;
-            break;
-        default: break;
-        }
+        if (arrivals[i] == 0) return 0;
+        result = JoinArrival(result, arrivals[i]);
     }
     return result;
 }
@@ -945,7 +941,8 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
         // this one is not written.
         if (!top) records.WriteQueue(visit, false);
     }
-    // The exit of the top process: the job is through.
+    // The exit of the top process: the job is through. One passed over on every way in went
+    // nowhere the run could follow: it ends, and is not counted as completed.
     if (top) {
         if (joined != 6) job.set(job_rec::state, static_cast<uint8_t>(joined));
         jobCompletes(job);
@@ -966,10 +963,14 @@ void CSimRun::jobCompletes(SimJobRecord& job) {
     job.setTime(job_rec::completed, clock);
     if (job.get(job_rec::state) == 0) job.set(job_rec::state, uint8_t{6});
     job.Touch();
+    const bool completed = job.get(job_rec::state) == 6;
     const bool keep = bytes::load_i32(settings, ks::keepJobRecords) != 0;
     rollUp(job, true);
     if (!keep) deleteFamily(job);
-    ++jobsCompleted;
+    if (completed)
+        ++jobsCompleted;
+    else
+        ++jobsNotFollowed;
 }
 
 void CSimRun::rollUp(SimJobRecord& job, bool accumulate) {

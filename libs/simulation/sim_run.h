@@ -66,6 +66,19 @@ struct SimDeferredEvent {
 // The twelve values of the run statistics, as the output dialog takes them.
 using SimRunStatistics = SimOutputValues;
 
+// One step of the join of a visit's arrivals, from 0: completed (6) wins, passed over (7) wins over
+// passed over from outside (27), a start token (18) counts as passed over when nothing else came,
+// and a withdrawal (9) changes nothing.
+inline int32_t JoinArrival(int32_t result, uint8_t arrival) {
+    switch (arrival) {
+    case 6: return 6;
+    case 7: return result == 6 ? 6 : 7;
+    case 18: return result == 0 ? 7 : result;
+    case 27: return result == 6 || result == 7 ? result : 27;
+    default: return result;
+    }
+}
+
 class CSimRun : private SimRecordOwners {
 public:
     // The view's settings block must be locked for the run's life.
@@ -123,6 +136,7 @@ public:
     int32_t jobsCreated = 0;
     int32_t jobCounter = 0;
     int32_t jobsCompleted = 0;
+    int32_t jobsNotFollowed = 0;  // jobs that reached the end passed over on every way in
     int32_t stepCounter = 0;
     int32_t titleUpdates = 0;
     // The title of the run's last instant ("Process Simulation at <time> Jobs Completed: <n>"). A
@@ -287,7 +301,9 @@ private:
     void processReceives(CSimProcess* process, SimJobRecord& job, int32_t index, uint8_t kind);
     void processWithdraws(CSimProcess* process, SimJobRecord& job, int32_t index);
     void processWithdrawOnward(CSimProcess* process, SimJobRecord& job);
-    void enterPass(CSimProcess* process, SimJobRecord& passJob, int32_t index, uint8_t kind);
+    uint8_t entryArrival(CSimProcess* process, const SimQueueRecord& visit, const CSimLink* inner);
+    void enterPass(CSimProcess* process, SimJobRecord& passJob, const SimQueueRecord& visit, const CSimLink* inner);
+    std::vector<CSimLink*> entryInners(CSimProcess* process, const CSimLink* outer);
     void startTokens(CSimProcess* process, SimJobRecord& job);
     bool passStillRuns(CSimProcess* process, const SimJobRecord& job, const SimJobRecord& pass);
     // The exit of a pass job at the Final Task of its process element over the link.

@@ -282,10 +282,40 @@ void CSimRun::startTokens(CSimProcess* p, SimJobRecord& job) {
             ReceiveJob(target, job, 0, 18);
 }
 
-void CSimRun::enterPass(CSimProcess* p, SimJobRecord& passJob, int32_t index, uint8_t kind) {
-    CSimLink* outer = index >= 0 && index < p->IncomingCount() ? p->IncomingLink(index) : nullptr;
+// What the inner connector of entry ports takes: the join of the arrivals over every outer connector
+// that feeds it (0 while one has not delivered). Branches of a decision that meet at the element are
+// joined there, as at any element: the pass enters once, when the branch taken is in.
+uint8_t CSimRun::entryArrival(CSimProcess* p, const SimQueueRecord& visit, const CSimLink* inner) {
+    int32_t result = 0;
+    for (const SimPort& port : p->entryPorts) {
+        if (port.inner != inner) continue;
+        const int32_t i = p->IncomingLinkIndex(port.outer);
+        if (i < 0) continue;
+        const uint8_t a = records.ArrivalOf(visit, i);
+        if (a == 0) return 0;
+        result = JoinArrival(result, a);
+    }
+    return static_cast<uint8_t>(result);
+}
+
+void CSimRun::enterPass(CSimProcess* p, SimJobRecord& passJob, const SimQueueRecord& visit, const CSimLink* inner) {
+    const uint8_t joined = entryArrival(p, visit, inner);
+    if (joined == 0) return;
     for (const SimPort& port : p->entryPorts)
-        if (port.outer == outer) sendAlong(port.inner, passJob, kind == 7 ? uint8_t{27} : kind);
+        if (port.inner == inner) {
+            sendAlong(port.inner, passJob, joined == 7 ? uint8_t{27} : joined);
+            return;
+        }
+}
+
+// The inner connectors of the entry ports fed by the outer connector, each once.
+std::vector<CSimLink*> CSimRun::entryInners(CSimProcess* p, const CSimLink* outer) {
+    std::vector<CSimLink*> inners;
+    for (const SimPort& port : p->entryPorts)
+        if ((outer == nullptr || port.outer == outer) && port.inner != nullptr &&
+            std::find(inners.begin(), inners.end(), port.inner) == inners.end())
+            inners.push_back(port.inner);
+    return inners;
 }
 
 // Whether the pass is still the process's running one: a pass whose Initial Task leads straight to
@@ -330,10 +360,11 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
     }
     records.SetArrival(visit, index, kind);
     CSimLink* outer = index >= 0 && index < p->IncomingCount() ? p->IncomingLink(index) : nullptr;
+    const std::vector<CSimLink*> inners = entryInners(p, outer);
     bool runs = false;
-    for (const SimPort& port : p->entryPorts)
-        if (port.outer == outer && !IsExpansionNode(port.inner->targetElement())) runs = true;
-    if (visit.get(queue_rec::state) == 7 && kind == 6 && runs) {
+    for (CSimLink* inner : inners)
+        if (!IsExpansionNode(inner->targetElement()) && entryArrival(p, visit, inner) == 6) runs = true;
+    if (visit.get(queue_rec::state) == 7 && runs) {
         visit.set(queue_rec::state, uint8_t{0});
         ++p->inService;
         p->NoteStart(clock);
@@ -341,7 +372,7 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
     records.WriteQueue(visit, false);
     SimJobRecord pass;
     if (records.ReadJob(visit.get(queue_rec::passJob), pass) != 0) return;
-    enterPass(p, pass, index, kind);
+    for (CSimLink* inner : inners) enterPass(p, pass, visit, inner);
     if (!known && p != SimTopProcess(view) && passStillRuns(p, job, pass)) startTokens(p, pass);
     if (pass.writeNeeded()) records.WriteJob(pass, false);
 }
@@ -436,10 +467,9 @@ bool CSimRun::processExit(CSimProcess* p, SimJobRecord& q, CSimLink* link, uint8
             visit.set(queue_rec::passJob, next.get(job_rec::recordNumber));
             visit.Touch();
             records.WriteQueue(visit, false);
-            for (int32_t i = 0; i < p->IncomingCount(); ++i) {
-                const uint8_t a = records.ArrivalOf(visit, i);
-                if (a != 0 && a != 27 && a != 9) enterPass(p, next, i, a);
-            }
+            // Every way in again, but what came passed over from outside (the pass before carried it).
+            for (CSimLink* inner : entryInners(p, nullptr))
+                if (entryArrival(p, visit, inner) != 27) enterPass(p, next, visit, inner);
             startTokens(p, next);
             if (next.writeNeeded()) records.WriteJob(next, false);
             return true;

@@ -326,11 +326,31 @@ TEST_F(SimFlowTest, AProcessElementPassedOverPassesItsSubProcessOverFromOutside)
     run_->RunDeferredEvents();
     EXPECT_EQ(s->completed, 0);
     EXPECT_EQ(p->completed, 0);
-    EXPECT_EQ(run_->jobsCompleted, 1);
+    // It leaves the process passed over: it ends, but nothing completed it.
+    EXPECT_EQ(run_->jobsCompleted, 0);
+    EXPECT_EQ(run_->jobsNotFollowed, 1);
     const std::vector<SimJobRecord> all = jobs();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].get(job_rec::state), 27);
     EXPECT_EQ(all[1].get(job_rec::state), 7);
+}
+
+// A decision without a branch passes its jobs over, and everything after it: each job reaches the
+// end passed over on every way in. The run ends them and says so; none counts as completed.
+TEST_F(SimFlowTest, AJobPassedOverOnEveryWayToTheEndIsSaidAndNotCountedAsCompleted) {
+    CSimDecision* d = decision(20, "Approve");
+    CSimElement* t = task(10, "Pack", 1.0f);
+    chain({d, t});
+    setI32(49, 2);
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    EXPECT_EQ(t->completed, 0);
+    EXPECT_EQ(run_->jobsCreated, 2);
+    EXPECT_EQ(run_->jobsCompleted, 0);
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes().back().text,
+              "Simulation Completed\n2 jobs came in, 0 completed.\n2 jobs reached the end passed over on every way in: "
+              "the simulation could not follow them through the process, and they are not counted as completed.");
 }
 
 

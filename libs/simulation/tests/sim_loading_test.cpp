@@ -214,8 +214,8 @@ protected:
         EXPECT_EQ(saidCount(), 1);
     }
     // Runs the loaded view from Monday 14 December 2026, 09:00 with the default settings and the
-    // number of jobs; the jobs completed.
-    int32_t runLoaded(int32_t jobs) {
+    // number of jobs (and random stream); the jobs completed.
+    int32_t runLoaded(int32_t jobs, int32_t stream = 0) {
         SimTime monday;
         monday.year = 126;
         monday.month = 11;
@@ -225,6 +225,7 @@ protected:
         HGLOBAL block = MakeDefaultSimSettings(monday);
         auto* settings = static_cast<uint8_t*>(GlobalLock(block));
         bytes::store_i32(settings, 49, jobs);
+        if (stream != 0) bytes::store_i32(settings, 4, stream);
         TempFolder folder;
         int32_t completed = -1;
         {
@@ -979,6 +980,92 @@ TEST_F(SimLoadingTest, JobsRunThroughALoadedSubProcessTwiceWhenItsInstanceCountI
     EXPECT_EQ(runLoaded(3), 3);
     EXPECT_EQ(pack->completed, 6);
     EXPECT_EQ(view_->processes[1]->completed, 3);
+}
+
+// The order process of a user's organisation: Check -> "Payment?" splits 50/30/20 into Invoice,
+// Prepayment and Cash on delivery; Prepayment ends at a Go To without target, Invoice and Cash on
+// delivery both lead to the sub-process Shipping (Pick, Pack) and from it to a Stop. The passed-over
+// branch reaches Shipping at once, the chosen one only when its task is done: jobs take the branches
+// in their shares, and every job runs through Shipping once its chosen branch is done.
+TEST_F(SimLoadingTest, TwoBranchesOfAThreeWayDecisionJoiningAtASubProcessKeepTheirJobs) {
+    struct Step {
+        int32_t key;
+        uint8_t kind;
+        const char* name;
+        float hours;
+    };
+    const auto place = [this](int32_t process, const Step& s) {
+        element(process, s.kind, s.key, s.name, s.kind == 4 ? 78 : 0);
+        if (s.kind == 1) {
+            bytes::store_f32(last_, 263, s.hours);
+            last_[267] = 2;
+        }
+        if (s.kind == 8) bytes::store_i32(last_, 8, 5);
+        if (s.kind == 12) bytes::store_f32(last_, 263, s.hours);
+        if (s.kind == 10) std::memcpy(last_ + 277, "BES", 3);
+    };
+    for (const Step& s : std::vector<Step>{{10, 1, "Check", 0.5f},
+                                           {11, 8, "Payment?", 0},
+                                           {12, 12, "Invoice", 50},
+                                           {13, 12, "Prepayment", 30},
+                                           {14, 12, "Cash", 20},
+                                           {15, 1, "Invoice out", 1},
+                                           {16, 1, "Prepayment in", 1},
+                                           {17, 1, "Cash prepared", 1},
+                                           {18, 4, "Shipping", 0},
+                                           {19, 10, "Back", 0},
+                                           {20, 11, "Stop", 0}})
+        place(77, s);
+    for (const Step& s : std::vector<Step>{{30, 1, "Pick", 1}, {31, 1, "Pack", 0.5f}, {32, 11, "Stop", 0}}) place(78, s);
+    for (int32_t key : {111, 112, 113}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+    }
+    ownTables_ = {17};
+    for (const auto& [process, key, from, to, branch] : std::vector<std::array<int32_t, 5>>{
+             {77, 50, 10, 11, 0},  {77, 51, 11, 12, 111}, {77, 52, 11, 13, 112}, {77, 53, 11, 14, 113},
+             {77, 54, 12, 15, 0},  {77, 55, 13, 16, 0},   {77, 56, 14, 17, 0},   {77, 57, 15, 18, 0},
+             {77, 58, 17, 18, 0},  {77, 59, 16, 19, 0},   {77, 60, 18, 20, 0},   {78, 70, 30, 31, 0},
+             {78, 71, 31, 32, 0}}) {
+        add(17000 + process, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+        bytes::store_i32(last_, 64, branch);
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    const auto named = [](CSimProcess* p, int32_t key) {
+        for (CSimElement* c : p->children)
+            if (c->key() == key) return c;
+        return static_cast<CSimElement*>(nullptr);
+    };
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* shipping = view_->processes[1];
+    EXPECT_EQ(runLoaded(200, 3), 200);
+    const int32_t invoice = named(top, 15)->completed, prepayment = named(top, 16)->completed,
+                  cash = named(top, 17)->completed;
+    // Each branch within three standard deviations of its share of 200 jobs.
+    EXPECT_NEAR(invoice, 100, 21);
+    EXPECT_NEAR(prepayment, 60, 19);
+    EXPECT_NEAR(cash, 40, 17);
+    EXPECT_EQ(invoice + prepayment + cash, 200);
+    EXPECT_EQ(named(top, 10)->completed, 200);
+    // Shipping and its tasks run once for every job of the two branches that join there.
+    EXPECT_EQ(named(top, 18)->completed, invoice + cash);
+    EXPECT_EQ(named(shipping, 30)->completed, invoice + cash);
+    EXPECT_EQ(named(shipping, 31)->completed, invoice + cash);
+    // Nothing is left in service.
+    for (CSimProcess* p : view_->processes)
+        for (CSimElement* c : p->children) EXPECT_EQ(c->inService, 0) << c->displayName;
+    // Run twice through Shipping (one repeat), each pass enters once the branches have joined.
+    shipping->instanceCount = 1;
+    EXPECT_EQ(runLoaded(200, 3), 200);
+    EXPECT_EQ(named(top, 15)->completed, invoice);
+    EXPECT_EQ(named(top, 17)->completed, cash);
+    EXPECT_EQ(named(top, 18)->completed, invoice + cash);
+    EXPECT_EQ(named(shipping, 30)->completed, 2 * (invoice + cash));
+    EXPECT_EQ(named(shipping, 31)->completed, 2 * (invoice + cash));
 }
 
 TEST_F(SimLoadingTest, TheProgressWindowShowsEachStepAndIsGoneWhenLoadingEnds) {
