@@ -168,7 +168,18 @@ QString ControlTextToQt(const std::string& text) { return QString::fromStdString
 std::string ControlTextFromQt(const QString& text) { return Utf8ToCodePage(text.toStdString()); }
 
 bool ForwardDialogKey(HWND hwnd, QKeyEvent* event, bool enterToo, bool arrows) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    // Alt and a letter or digit is a mnemonic or a menu key, never typed: it goes the way of a key
+    // pressed on a window (a system key and its character), which the dialog manager and the menus read.
+    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (held == Qt::AltModifier) {
+        const int key = event->key();
+        const bool letterOrDigit = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+        if (!letterOrDigit && (event->text().isEmpty() || !event->text().at(0).isPrint())) return false;
+        DeliverKeyEvent(hwnd, event);
+        event->accept();
+        return true;
+    }
+    if (held) return false;
     int vk = 0;
     switch (event->key()) {
     case Qt::Key_Tab:

@@ -209,7 +209,8 @@ AgreeingEnds FindAgreeingEnds(int shown, int wanted, Same same) {
     return ends;
 }
 // Tab, Shift+Tab, Enter and Escape (and arrows when `arrows`) go to the dialog manager as WM_KEYDOWN
-// of the control, as on the system; true when the key was taken.
+// of the control, as on the system, and Alt with a letter or digit as a system key; true when the key
+// was taken.
 bool ForwardDialogKey(HWND hwnd, QKeyEvent* event, bool enterToo, bool arrows);
 }  // namespace win32
 class QAbstractItemDelegate;

@@ -725,6 +725,60 @@ TEST_F(NativeDialogs, TabInAWidgetMovesTheFocusThroughTheDialogManager) {
     EXPECT_EQ(GetFocus(), GetDlgItem(d, IDOK));
 }
 
+// Alt and a button's underlined letter, typed in a field, press that button: the letter is not typed
+// into the field. Single-line and multi-line fields alike.
+TEST_F(NativeDialogs, AltAndAnUnderlinedLetterInAField_PressesItsButtonAndTypesNothing) {
+    static const DialogItem kMultiLineItems[] = {
+        {IDC_STATIC, "Static", "&Name:"},
+        {450, "Edit", "", ES_MULTILINE | ES_WANTRETURN | WS_BORDER},
+        {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON},
+        {IDCANCEL, "Button", "&Cancel"},
+    };
+    struct Case {
+        const char* name;
+        const DialogItem* items;
+        size_t count;
+        int key;
+        const char* text;
+        int pressed;
+    } cases[] = {
+        {"field, Alt+O", kNameItems, std::size(kNameItems), Qt::Key_O, "o", IDOK},
+        {"field, Alt+C", kNameItems, std::size(kNameItems), Qt::Key_C, "c", IDCANCEL},
+        {"multi-line field, Alt+C", kMultiLineItems, std::size(kMultiLineItems), Qt::Key_C, "c", IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static int pressed;
+        pressed = 0;
+        probe_->handler = [](HWND, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+            if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) pressed = LOWORD(w);
+            return m == WM_INITDIALOG ? TRUE : -2;
+        };
+        DialogTemplate t;
+        t.caption = "Name";
+        t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+        t.items = c.items;
+        t.count = c.count;
+        HWND d = CreateDialogIndirectParamA(0, &t, 0, DialogProbe::proc, 0);
+        Pump();
+        ASSERT_EQ(GetFocus(), GetDlgItem(d, 450));
+        QWidget* edit = win32::NativeControlWidget(GetDlgItem(d, 450));
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(GetDlgItem(d, 450), "800");
+        Key(edit, QEvent::KeyPress, c.key, Qt::AltModifier, c.text);
+        Key(edit, QEvent::KeyRelease, c.key, Qt::AltModifier, c.text);
+        MSG msg;
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(d, &msg)) DispatchMessageA(&msg);
+        EXPECT_EQ(pressed, c.pressed);
+        char text[16] = {};
+        GetWindowTextA(GetDlgItem(d, 450), text, sizeof text);
+        EXPECT_STREQ(text, "800");
+        DestroyWindow(d);
+        Pump();
+    }
+}
+
 // The owner's static background brush, made by the test that uses it: every test starts on a reset
 // platform, where a brush of an earlier test is no longer an object.
 HBRUSH g_ownerStaticBrush = 0;
