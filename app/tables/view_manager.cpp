@@ -179,9 +179,14 @@ HWND InnerMdiClient() {
     return known && IsWindow(known) ? known : 0;
 }
 
+// Tiling lays the windows one above another (the horizontal flag), as the Window menu promises.
 void ArrangeWindows(HWND client, bool tile) {
     if (!client) return;
-    SendMessageA(client, tile ? WM_MDITILE : WM_MDICASCADE, 0, 0);
+    if (tile) {
+        SendMessageA(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+    } else {
+        SendMessageA(client, WM_MDICASCADE, 0, 0);
+    }
 }
 
 void PruneViews() {

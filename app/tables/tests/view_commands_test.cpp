@@ -26,7 +26,7 @@ std::string Hex(HWND window) { return std::to_string(static_cast<unsigned>(windo
 WNDPROC g_clientProc = nullptr;
 LRESULT RecordingClientProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_MDICASCADE) Seen().push_back("cascade " + Hex(w));
-    if (m == WM_MDITILE) Seen().push_back("tile " + Hex(w));
+    if (m == WM_MDITILE) Seen().push_back("tile " + Hex(w) + " flag " + std::to_string(wp));
     return CallWindowProcA(g_clientProc, w, m, wp, lp);
 }
 
@@ -107,9 +107,9 @@ protected:
     HWND frame_ = 0, client_ = 0, inner_ = 0;
 };
 
-// Cascade and tile go to the frame's client (2, 3) and to the process window's (12, 13); the frame's
-// client is found under the main frame when none was named; without a process client 12 and 13 do
-// nothing.
+// Cascade and tile go to the frame's client (2, 3) and to the process window's (12, 13); both tile
+// with the horizontal flag (1), one window above another; the frame's client is found under the main
+// frame when none was named; without a process client 12 and 13 do nothing.
 TEST_F(ViewCommandsTest, ArrangeCommandsGoToTheirClients) {
     struct Case {
         int32_t code;
@@ -126,8 +126,10 @@ TEST_F(ViewCommandsTest, ArrangeCommandsGoToTheirClients) {
         Seen().clear();
         SetInnerMdiClient(c.innerKnown ? inner_ : 0);
         EXPECT_EQ(0, DispatchViewCommand(c.code));
+        const std::string tileFlag = std::string(c.seen) == "tile" ? " flag 1" : "";
         const std::vector<std::string> expected =
-            std::string(c.seen).empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(c.seen) + " " + Hex(c.inner ? inner_ : client_)};
+            std::string(c.seen).empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{std::string(c.seen) + " " + Hex(c.inner ? inner_ : client_) + tileFlag};
         EXPECT_EQ(expected, Seen());
     }
     SetInnerMdiClient(inner_);
