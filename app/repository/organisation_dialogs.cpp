@@ -29,9 +29,6 @@ constexpr UINT kCannotReplaceString = 335;   // "Can't replace current organizat
 
 constexpr char kOpenOrganisationTitle[] = "Open Organization";
 constexpr char kNewOrganisationTitle[] = "New Organization";
-// Save As asks for a new file too, but under its own command's name: "New Organization" there
-// told the user that a new, empty organisation would be made.
-constexpr char kSaveOrganisationAsTitle[] = "Save Organization As";
 constexpr char kTargetOrganisationTitle[] = "New Target Organization";
 constexpr char kSourceOrganisationTitle[] = "Select Source Organization";
 constexpr char kExchangeCaption[] = "WARNING";
@@ -206,15 +203,14 @@ int32_t AskOrganizationToOpen(HWND owner) {
     }
 }
 
-int32_t AskNewOrganizationPath(HWND owner, bool saveAs) {
+int32_t AskNewOrganizationPath(HWND owner) {
     OrganisationPathState& p = OrganisationPathsInstance();
     const std::string filter = OrgFileFilter();
     for (;;) {
         char file[kPathBuffer] = {};
         std::strcpy(file, kPattern);
         OPENFILENAMEA ofn;
-        PrepareDialog(ofn, owner, filter, file, saveAs ? kSaveOrganisationAsTitle : kNewOrganisationTitle,
-                      OFN_EXPLORER | OFN_HIDEREADONLY);
+        PrepareDialog(ofn, owner, filter, file, kNewOrganisationTitle, OFN_EXPLORER | OFN_HIDEREADONLY);
         if (!GetSaveFileNameA(&ofn)) return DialogEnded(owner, true);
         const std::string path = file;
         if (CheckOrganizationFileName(path) != 0) {

@@ -1,8 +1,7 @@
 // The organisation path state and the two organisation file dialogs ("Open Organization" and
-// "New Organization", the second also for Save As under that command's name): their name rules,
-// and the split of a chosen path into the organisation folder and the organisation file name. The
-// state is the candidate that the organisation file command hands to the create, open and save-as
-// routines.
+// "New Organization", the second also for Save As): their name rules, and the split of a chosen
+// path into the organisation folder and the organisation file name. The state is the candidate
+// that the organisation file command hands to the create, open and save-as routines.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -47,10 +46,9 @@ bool RefuseExistingOrganisationFile(HWND owner, bool emptyAllowed);
 // The "Open Organization" dialog: 1 with the chosen path and the write choice set, 0 when the user
 // cancelled or the dialog failed (the failure shown).
 int32_t AskOrganizationToOpen(HWND owner);
-// The "New Organization" dialog, titled "Save Organization As" for Save As: 1 with the chosen path
-// split (mode 2) into the folder and the file name, 0 when the user cancelled or the dialog failed
-// (shown).
-int32_t AskNewOrganizationPath(HWND owner, bool saveAs = false);
+// The "New Organization" dialog, for New and Save As: 1 with the chosen path split (mode 2) into
+// the folder and the file name, 0 when the user cancelled or the dialog failed (shown).
+int32_t AskNewOrganizationPath(HWND owner);
 
 // "New Target Organization", the target of an export: 1 with the chosen path, 0 when the user
 // cancelled or the dialog failed (shown, caption "WARNING"). A name breaking the organisation file

@@ -83,7 +83,7 @@ int32_t OpenOrganisation(HWND frame) {
 
 int32_t SaveOrganisationAs(HWND frame) {
     if (!Organisation().open) return 0;
-    if (AskNewOrganizationPath(frame, true) == 0) return 0;
+    if (AskNewOrganizationPath(frame) == 0) return 0;
     const OrganisationPathState& p = OrganisationPaths();
     return Finish(frame, SaveOrganizationAs(p.folder, p.fileName));
 }

@@ -448,8 +448,8 @@ TEST_F(SaveAsTest, SaveAs_NewName_MovesTheOrganisationIntoItsOwnFolder) {
     presenter_->answerFile(pathIn("Copy.org"));
     command(103);
     EXPECT_TRUE(boxTexts().empty());
-    // Titled by its command: "New Organization" told of a new, empty organisation.
-    EXPECT_EQ(presenter_->fileRequests().back().title, "Save Organization As");
+    // Save As asks in the dialog of New, under its title.
+    EXPECT_EQ(presenter_->fileRequests().back().title, "New Organization");
     EXPECT_TRUE(fs::exists(pathIn("Copy/Copy.org")));
     EXPECT_TRUE(fs::exists(pathIn("Sales/Sales.org")));
     EXPECT_EQ(Organisation().folder + Organisation().fileName, Win(pathIn("Copy/Copy.org")));
