@@ -38,19 +38,15 @@ constexpr const char* kDebugText = "Orgunit Not Step";
 constexpr const char* kDebugCaption = "Debuging";
 constexpr INT_PTR kShellSuccess = 32;
 
-// The help file opens with the shell's default action from the program folder. A missing file is
-// said plainly; a missing viewer the shell has already told the user about.
+constexpr int32_t kHelpNotOpenedMessage = 1061;
+
+// The help file opens with the shell's default action from the program folder.
 void OpenHelpFile(HWND owner) {
     char folder[260] = "";
     GetProgramFolder(folder);
     const std::string path = std::string(folder) + kHelpFileName;
     const INT_PTR result = ShellExecuteA(owner, "open", path.c_str(), nullptr, folder, SW_SHOWNORMAL);
-    if (result >= kShellSuccess || result == SE_ERR_NOASSOC) return;
-    const std::string shown = NativePathText(path);
-    const std::string text = result == SE_ERR_FNF || result == SE_ERR_PNF
-                                 ? "The help file " + shown + " is not installed."
-                                 : "The help file " + shown + " could not be opened.";
-    ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+    if (result < kShellSuccess) ShowCatalogError(owner, kHelpNotOpenedMessage, 0);
 }
 
 void GoalSheet(HWND owner, int32_t kind) {

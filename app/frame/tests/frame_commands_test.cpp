@@ -958,19 +958,20 @@ TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDia
     }
 }
 
-TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {
+// Whatever the shell answers below 32, the catalogue's error 1061 is shown at the owner.
+constexpr const char* kHelpNotOpenedText =
+    "The help file Norvik_Velmora_Kestrelle_Help.chm in the program's folder could not be opened.";
+
+TEST_F(FrameCommandTest, Help_WithoutHelpFile_ShowsCatalogueError1061) {
     command(902);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("Norvik_Velmora_Kestrelle_Help.chm"), std::string::npos);
-    EXPECT_NE(presenter_->boxes()[0].text.find("is not installed"), std::string::npos);
-    // The path as it is on this system: slashes, no backslash.
-    EXPECT_EQ(presenter_->boxes()[0].text.find('\\'), std::string::npos) << presenter_->boxes()[0].text;
-    EXPECT_NE(presenter_->boxes()[0].text.find("/Norvik_Velmora_Kestrelle_Help.chm"), std::string::npos);
+    EXPECT_EQ(presenter_->boxes()[0].text, kHelpNotOpenedText);
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, MB_ICONSTOP);
 }
 
-// With the help file in place but no program on the system to show it, the shell's own notice is
-// the only box: the command adds none of its own.
-TEST_F(FrameCommandTest, Help_NoProgramToShowIt_OnlyTheShellsNotice) {
+// With the help file in place but no program on the system to show it, the shell says so in its own
+// notice and the command then shows error 1061 as for any other failure.
+TEST_F(FrameCommandTest, Help_NoProgramToShowIt_TheShellsNoticeThenError1061) {
     const std::string help = BesideTestProgram("Norvik_Velmora_Kestrelle_Help.chm");
     TempFolder empty;
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -984,9 +985,10 @@ TEST_F(FrameCommandTest, Help_NoProgramToShowIt_OnlyTheShellsNotice) {
     std::ofstream(help) << "help";
     setenv("PATH", empty.path().c_str(), 1);
     command(902);
-    ASSERT_EQ(presenter_->boxes().size(), 1u) << testing::PrintToString(texts());
+    ASSERT_EQ(presenter_->boxes().size(), 2u) << testing::PrintToString(texts());
     EXPECT_EQ(presenter_->boxes()[0].caption, "Open");
     EXPECT_EQ(presenter_->boxes()[0].text, "No program is installed to open \"" + help + "\".");
+    EXPECT_EQ(presenter_->boxes()[1].text, kHelpNotOpenedText);
 }
 
 TEST_F(FrameCommandTest, Imports_UnsupportedCodePage_RefusedWithTheLocaleMessage) {
