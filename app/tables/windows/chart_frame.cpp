@@ -109,10 +109,10 @@ void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, i
         const int labelRoom = W - 4 * w - valueWidth;
         for (std::string& label : labels) label = FitLegendLabel(dc, label, labelRoom);
     }
-    // The band that takes the smaller share of the room: on the right when the legend is narrow for
-    // the room's width, at the bottom when it is low for the room's height.
+    // The band on the right unless the room is tall beside the list (the item count in text lines of
+    // chart units against the client's pixels), then at the bottom.
     const double bandWidth = (5.0 * w + W) / k, bandHeight = (n + 3.0) * h / k;
-    if (bandWidth * c.height < bandHeight * c.width) {
+    if (static_cast<double>(n) * h + c.width >= c.height) {
         b.set(cd::kLegendWidth, std::min(c.width, Round(bandWidth)));
         b.set(cd::kLegendHeight, 0);
     } else {
@@ -200,7 +200,8 @@ int32_t DrawChartFrameOn(ChartBlocks& b, const ChartCanvas& c) {
     if (b.flag(cd::kShowTitle)) {
         const std::string title = b.text(cd::kTitle);
         const SIZE t = ChartTextSize(dc, title);
-        TextAt(dc, Round((k * c.width - k * legendWidth) / 2 - t.cx / 2.0), Round(strip + 4), title);
+        // Centred over the plot; a legend band as wide as the chart leaves it at the left edge.
+        TextAt(dc, std::max(0, Round((k * c.width - k * legendWidth) / 2 - t.cx / 2.0)), Round(strip + 4), title);
     }
     if (b.kind() != 0) {
         const bool vertical = b.flag(cd::kShowVerticalLabel), unit = b.flag(cd::kShowUnitLabel);
@@ -212,7 +213,9 @@ int32_t DrawChartFrameOn(ChartBlocks& b, const ChartCanvas& c) {
         if (b.flag(cd::kShowHorizontalLabel)) {
             const std::string horizontal = b.text(cd::kHorizontalLabel);
             const SIZE t = ChartTextSize(dc, horizontal);
-            TextAt(dc, Round(k * (c.width - legendWidth) - t.cx - w), Round(k * c.height - 1.5 * k * h - k * legendHeight), horizontal);
+            // Likewise the label starts at the left edge at the least.
+            const int x = std::max(0, Round(k * (c.width - legendWidth) - t.cx - w));
+            TextAt(dc, x, Round(k * c.height - 1.5 * k * h - k * legendHeight), horizontal);
         }
     }
     SelectObject(dc, oldFont);

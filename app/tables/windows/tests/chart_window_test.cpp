@@ -500,23 +500,27 @@ TEST(ChartPreviewPaper, LargerPaperPreviewsAtTheLargestSheet) {
 
 namespace {
 
-// The embedded legend takes the band that takes the smaller share of the chart: a short legend of
-// long labels lies below the plot even in a window wider than tall, a long list of short labels on
-// its right.
-TEST_F(ChartWindowTest, EmbeddedLegend_TakesTheBandOfTheSmallerShare_NotTheWindowsShape) {
+// The embedded legend's band: on the right when the item count in text lines (chart units) plus the
+// client width reaches the client height, else at the bottom; a label too long for the right band is
+// cut there. The window's shape decides, not the labels' length.
+TEST_F(ChartWindowTest, EmbeddedLegend_TakesTheRightBandUnlessTheWindowIsTallBesideTheList) {
     const std::string a(50, 'A'), bLabel(50, 'B');
-    HWND wide = open({{a.c_str(), 3}, {bLabel.c_str(), 4}}, definition(1, 2, 2, true, true), 600, 500);
-    logOf(wide);
-    EXPECT_EQ(field(wide, cd::kLegendWidth), 0);
-    EXPECT_GT(field(wide, cd::kLegendHeight), 0);
-    std::vector<std::string> labels;
-    std::vector<Item> items;
-    for (int i = 0; i < 25; ++i) labels.push_back("I" + std::to_string(i));
-    for (int i = 0; i < 25; ++i) items.push_back({labels[static_cast<size_t>(i)].c_str(), static_cast<float>(i + 1)});
-    HWND many = open(items, definition(1, 2, items.size(), true, true), 600, 500);
-    logOf(many);
-    EXPECT_GT(field(many, cd::kLegendWidth), 0);
-    EXPECT_EQ(field(many, cd::kLegendHeight), 0);
+    struct Case {
+        const char* name;
+        int width, height;
+        bool right;
+    } cases[] = {
+        {"wider than tall, long labels", 600, 500, true},
+        {"narrow and tall", 200, 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND chart = open({{a.c_str(), 3}, {bLabel.c_str(), 4}}, definition(1, 2, 2, true, true), c.width, c.height);
+        logOf(chart);
+        EXPECT_EQ(field(chart, cd::kLegendWidth) > 0, c.right);
+        EXPECT_EQ(field(chart, cd::kLegendHeight) > 0, !c.right);
+        DestroyWindow(chart);
+    }
 }
 
 // On a preview page narrower than a long label, the legend stays inside the chart's area: its
