@@ -37,8 +37,9 @@ constexpr ReleaseLine kReleaseLines[] = {
 constexpr char kOtherReleaseLine[] = "TW_RELEASE V3R2 1";
 
 // Release and level of the version codes 0 to 8 (all of version 3).
-constexpr std::array<std::pair<int, int>, 9> kVersionLines = {
-    {{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 2}, {4, 0}}};
+// Code 9 is the 3.5.0 that the server sheet offers and the import reads back as 9.
+constexpr std::array<std::pair<int, int>, 10> kVersionLines = {
+    {{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 2}, {4, 0}, {5, 0}}};
 
 std::string FileErrorText(DWORD error, const CString& path) {
     const std::string file = NativePathText(static_cast<const char*>(path));

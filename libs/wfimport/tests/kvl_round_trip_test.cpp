@@ -495,6 +495,8 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
         "ORGANIZATION 'Sales'\r\n\tMANAGER 'Ann'\r\n\tRELATED_PERSON 'Bob'\r\nEND 'Sales'\r\n"
         "UPDATE ORGANIZATION 'Sales'\r\n\tPARENT_ORGANIZATION 'Head'\r\nEND 'Sales'\r\n"
         "UPDATE SERVER 'Exec'\r\n  RELATED_GROUP 'Grp'\r\n  RELATED_SYSTEM 'Sys'\r\n  TYPE EXECUTION_SERVER\r\nEND 'Exec'\r\n"
+        "SERVER 'Upes'\r\n  RELATED_GROUP 'Grp'\r\n  RELATED_SYSTEM 'Sys'\r\n  TYPE USER_DEFINED_PROGRAM_EXECUTION_SERVER\r\n"
+        "    DRENNSYSTEM DRENNOR\r\n  VERSION 3\r\n  RELEASE 5\r\n  LEVEL 0\r\nEND 'Upes'\r\n"
         "QUEUE_MANAGER 'QM1'\r\n\tDESCRIPTION 'First'\r\n\tSYSTEM DRENNOR\r\n\tQUEUE_MANAGER_NAME 'QM.ONE'\r\n"
         "\tRELATED_SYSTEM 'Sys'\r\nEND 'QM1'\r\n"
         "NODE 'Machine'\r\n\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'Sys'\r\nEND 'Machine'\r\n"
@@ -533,6 +535,13 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
           "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL  2  ..  7 ", "\tAUDIT_FILTER_DB \"21001 21002\"",
           "\tAUDIT_FILTER_DB \"21003\""})
         EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
+    // A user-defined server of 3.5.0 goes out as it came in (and, read again, as the same server).
+    const auto upes = std::find(b.begin(), b.end(), "SERVER 'Upes'");
+    ASSERT_NE(upes, b.end()) << wholeB;
+    const auto upesEnd = std::find(upes, b.end(), "END 'Upes'");
+    const std::vector<std::string> upesLines(upes, upesEnd);
+    const std::vector<std::string> version = {"  VERSION 3", "  RELEASE 5", "  LEVEL 0"};
+    EXPECT_NE(std::search(upesLines.begin(), upesLines.end(), version.begin(), version.end()), upesLines.end()) << wholeB;
     EXPECT_NE(std::find_if(b.begin(), b.end(), [](const std::string& l) { return l.rfind("\tPROGRAM_EXECUTION_UNIT 'Exec.", 0) == 0; }),
               b.end())
         << wholeB;

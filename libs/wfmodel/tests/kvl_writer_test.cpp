@@ -254,7 +254,8 @@ TEST_F(KvlWriterTest, Systems_NodeLineBelow30400AndVersionLines) {
         int32_t code;
         std::vector<std::string> lines;
     } versions[] = {{0, {"  VERSION 3", "  RELEASE 1", "  LEVEL 0"}}, {4, {"  VERSION 3", "  RELEASE 2", "  LEVEL 1"}},
-                    {8, {"  VERSION 3", "  RELEASE 4", "  LEVEL 0"}}, {9, {}}, {-1, {}}};
+                    {8, {"  VERSION 3", "  RELEASE 4", "  LEVEL 0"}}, {9, {"  VERSION 3", "  RELEASE 5", "  LEVEL 0"}},
+                    {10, {}},   {-1, {}}};
     system.setSystemID(0);
     system.setPrimary(false);
     for (const Version& v : versions) {
