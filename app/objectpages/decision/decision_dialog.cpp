@@ -234,10 +234,15 @@ void ApplyStyle(HWND dialog) {
     ShowItem(dialog, kPhiStateCombo, s.style == 1);
     ShowItem(dialog, kDecisionNameCombo, s.style != 1);
     const int combo = NameComboOf(s.style);
+    // The list changes with the style; a name the user typed (not one chosen from the old list) is
+    // kept for the new style.
+    const bool chosen = SendDlgItemMessageA(dialog, combo, CB_GETCURSEL, 0, 0) != CB_ERR;
+    const std::string typed = chosen ? std::string() : ItemText(dialog, combo, 299);
     SendDlgItemMessageA(dialog, combo, CB_RESETCONTENT, 0, 0);
     s.filling = true;
     if (s.fillers.loadDecisionCombo) s.fillers.loadDecisionCombo(dialog, s.style == 1 ? 1 : 2, s.style);
     SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (!typed.empty()) SetDlgItemTextA(dialog, combo, typed.c_str());
     s.filling = false;
     SetCheck(dialog, kMultipleRadio, s.style == 0);
     SetCheck(dialog, kBinaryRadio, s.style == 2);

@@ -202,6 +202,27 @@ TEST_F(DecisionDialogsTest, ConnectorsOfTheShapeChooseTheStyleRadios) {
     EXPECT_EQ(presenter_->dialogsShown().size(), dialogs);
 }
 
+// Switching between Binary and Multiple refills the name list with the other style's decisions, but
+// a name the user typed before the switch stays in the field.
+TEST_F(DecisionDialogsTest, ANameTypedBeforeTheStyleIsSwitched_StaysTyped) {
+    addDecision(5, "Approved", 2);
+    addDecision(6, "Route", 0);
+    std::string afterMultiple, afterBinary;
+    LRESULT listedAfterMultiple = -1;
+    openDecision(0, 10, [&](HWND d) {
+        SetDlgItemTextA(d, 739, "Gabelstapler");
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(642, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(d, 642)));
+        afterMultiple = Text(d, 739);
+        listedAfterMultiple = SendDlgItemMessageA(d, 739, CB_GETCOUNT, 0, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(643, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(d, 643)));
+        afterBinary = Text(d, 739);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(afterMultiple, "Gabelstapler");
+    EXPECT_EQ(listedAfterMultiple, 1) << "the multiple decisions only";
+    EXPECT_EQ(afterBinary, "Gabelstapler");
+}
+
 // 4471 is 70007's low 16 bits: another decision, never the one the element names.
 TEST_F(DecisionDialogsTest, ADecisionKeyAbove16BitsIsTheOneShown) {
     addDecision(4471, "Short", 0);
