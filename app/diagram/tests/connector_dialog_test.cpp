@@ -70,8 +70,6 @@ protected:
     ConnectorDialogServices before_;
 };
 
-}  // namespace
-
 TEST_F(DiagramFixture, ConnectorDialog_TemplateFollowsTheShapesAtBothEnds) {
     struct Case {
         uint8_t start, end;
@@ -232,3 +230,5 @@ TEST_F(ConnectorDialogFixture, DisplayOnlyTemplatesHaveNoOkButton) {
     EXPECT_FALSE(hasOk);
     EXPECT_FALSE(hasMedium);
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ protected:
 
 int32_t ShapeInt(const std::vector<uint8_t>& e, size_t offset) { return bytes::load_i32(e.data(), offset); }
 
-}  // namespace
-
 TEST_F(DiagramCopyFixture, Band_CopiesOnlyWhatLiesStrictlyInside) {
     struct Case {
         const char* what;
@@ -192,8 +190,6 @@ TEST_F(DiagramCopyFixture, EverySlotTaken_TellsTheUserAndCopiesNothing) {
     EXPECT_EQ(BeginPasteMode(0), 1);
 }
 
-namespace {
-
 // A row of a small table: key at 0, its owner (element or parent row) at 4, one more field.
 void AddCopyRow(int32_t table, size_t size, int32_t key, int32_t owner, size_t at = 0, int32_t value = 0) {
     std::vector<uint8_t> r(size, 0);
@@ -208,8 +204,6 @@ std::vector<std::vector<uint8_t>> CopyRowsOf(int32_t table, int32_t field, int32
     FindRecordsLocked(table, field, key, found);
     return found;
 }
-
-}  // namespace
 
 TEST_F(DiagramCopyFixture, Task_BringsTheRecordsThatHangOnIt) {
     addElementRecord(1, 1, 0, "Pack", "01");
@@ -290,3 +284,5 @@ TEST_F(DiagramCopyFixture, FieldMapping_OfAPhiPastTheSixtiethOfItsTask_ComesAlon
         inClipboard([&] { EXPECT_EQ(CopyRowsOf(63, 0, 80 + n).size(), 1u); });
     }
 }
+
+}  // namespace

@@ -57,8 +57,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(DiagramPasteFixture, Paste_PlacesTheDrawingWithObjectsOnlyOnStops) {
     copyTaskAndStop();
     const int32_t before = elementCount();
@@ -192,8 +190,6 @@ TEST_F(DiagramPasteFixture, PastedRoles_AreRemovedButTheDestinationsOwnStay) {
     EXPECT_EQ(at(100, 1000).size(), 1u);
 }
 
-namespace {
-
 namespace per = records::element_record;
 
 // An element record with its definition key (table 15).
@@ -225,8 +221,6 @@ void AddOwnedRow(int32_t table, size_t size, int32_t key, int32_t owner) {
     bytes::store_i32(r.data(), 4, owner);
     ASSERT_EQ(WriteRepoRecordLocked(1, table, r.data()), 0);
 }
-
-}  // namespace
 
 TEST_F(DiagramPasteFixture, PasteSpecial_ATakenNumberBecomesTheNextAfterTheHighest) {
     struct Case {
@@ -397,8 +391,6 @@ TEST_F(DiagramPasteFixture, ToolboxMovedFromTheTopToTheLeft_ShiftsTheBlockByItsW
     DestroyWindow(box);
 }
 
-namespace {
-
 // The shapes that were given a design row: their objects, in the order the rows reached them.
 std::vector<int32_t>& RowAppliedObjects() {
     static std::vector<int32_t> objects;
@@ -409,8 +401,6 @@ int32_t RecordRowApplied(int32_t index, const uint8_t*) {
     RowAppliedObjects().push_back(array.isElement(index) ? ElementObjectId(array.at(index)) : -1);
     return 0;
 }
-
-}  // namespace
 
 TEST_F(DiagramPasteFixture, PasteSpecial_GivesPastedTasksProcessesAndRolesTheirDesignRowOnlyInADesignFlow) {
     struct Case {
@@ -451,3 +441,5 @@ TEST_F(DiagramPasteFixture, PasteSpecial_GivesPastedTasksProcessesAndRolesTheirD
     }
     SetRowAssignmentApplier(applierBefore);
 }
+
+}  // namespace

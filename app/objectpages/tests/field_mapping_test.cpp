@@ -411,8 +411,6 @@ TEST_F(FieldMappingTest, DataFieldReadersGiveLengthsRecordsAndThePickList) {
     ReleasePageGrid(grid);
 }
 
-}  // namespace
-
 // The data fields of every phi connected to the task are offered, however many phis there are (an
 // imported shape may carry more connectors than a drawn one): phi B, fed last, comes 60th, 61st,
 // 80th, and a mapping to its Due Date is offered and not marked.
@@ -435,3 +433,5 @@ TEST_F(FieldMappingTest, ManyConnectedPhis_TheLastPhisFieldsAreOffered) {
         EXPECT_EQ(rows, (std::vector<std::string>{"Amt In|Int|Amount|Int|", "Cust In|Char|Customer|Char|"}));
     }
 }
+
+}  // namespace

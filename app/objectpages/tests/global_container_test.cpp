@@ -20,8 +20,6 @@ ContainerIndexField FieldOfType(int32_t key, uint8_t type) {
 const char* const kSixteen = "Can't add more fields\n An index can't contain more than 16 fields";
 const char* const kBytes = "Can't add more fields\n An index can't contain fields size more than 1022 byte";
 
-}  // namespace
-
 TEST(GlobalContainerIndexTest, FieldCountAndSizeLimits) {
     struct Case {
         const char* what;
@@ -133,8 +131,6 @@ TEST(GlobalContainerIndexTest, StoredNumbersRaiseTheAutomaticNumber) {
 #include <algorithm>
 #include <cstring>
 #include <tuple>
-
-namespace {
 
 constexpr int32_t kStructureKey = 500;
 
@@ -271,8 +267,6 @@ std::vector<std::vector<uint8_t>> RecordsOf(int32_t table) {
     CopyRecordsInIndexOrder(table, 0, out);
     return out;
 }
-
-}  // namespace
 
 TEST_F(GlobalContainerPageTest, IndexesTakeSixteenIntsOrThreeCharsAndAreStoredWithTheTableName) {
     addIndex("");
@@ -543,3 +537,5 @@ TEST_F(GlobalContainerPageTest, TreeItemsCarryTheirPictures) {
     HIMAGELIST images = static_cast<HIMAGELIST>(SendDlgItemMessageA(page_, 125, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
     EXPECT_EQ(ImageList_GetImageCount(images), 4);
 }
+
+}  // namespace

@@ -664,10 +664,6 @@ TEST_F(WorkstepGridTest, ThePhiColumnOffersThePhisConnectedToTheTask) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
-}  // namespace
-
-namespace {
-
 // The texts of a combo box, in its order.
 std::vector<std::string> RepetitionChoices(HWND page) {
     std::vector<std::string> texts;
@@ -681,8 +677,6 @@ std::vector<std::string> RepetitionChoices(HWND page) {
     }
     return texts;
 }
-
-}  // namespace
 
 TEST_F(ElementLinkGridTest, TheRepetitionListsTheProcessVariablesOfTypeIntBehindABlank) {
     // Int fields that are variables of the process, an Int field that is none, and a Char variable.
@@ -719,3 +713,5 @@ TEST_F(ElementLinkGridTest, TheRepetitionListsTheProcessVariablesOfTypeIntBehind
     runElement(0, [&](HWND, HWND) { onElement = RepetitionChoices(GridTestPage("PROCESS")); }, 2);
     EXPECT_EQ(onElement, expected);
 }
+
+}  // namespace

@@ -150,10 +150,6 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
     EXPECT_NE(stored.find("Only for export orders"), std::string::npos) << stored;
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::vector<uint8_t>> PartnerUseFieldRecords(int32_t use) {
     std::vector<std::vector<uint8_t>> found;
     if (!FindRecordsLocked(62, 1, use, found)) return {};
@@ -161,8 +157,6 @@ std::vector<std::vector<uint8_t>> PartnerUseFieldRecords(int32_t use) {
               [](const auto& a, const auto& b) { return bytes::load_i32(a.data(), 12) < bytes::load_i32(b.data(), 12); });
     return found;
 }
-
-}  // namespace
 
 TEST_F(PartnerFieldsTest, ANewUseStartsWithTheDefaultFieldsAndARemovedConditionalFieldTakesItsText) {
     std::vector<uint8_t> phi(122, 0);
@@ -235,3 +229,5 @@ TEST_F(PartnerFieldsTest, ANewUseStartsWithTheDefaultFieldsAndARemovedConditiona
     EXPECT_EQ(bytes::load_i32(stored[0].data(), 8), 902);
     EXPECT_EQ(ReadLongText(textKey, &length, 1), 0u);
 }
+
+}  // namespace

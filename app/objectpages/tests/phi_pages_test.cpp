@@ -502,10 +502,6 @@ TEST(PhiUseNames, DisplayNameAndCopySuffix) {
     EXPECT_EQ(DigitCharToIndex('9'), 8);
 }
 
-}  // namespace
-
-namespace {
-
 std::string PhiNoteStored(int32_t phi) {
     std::vector<std::vector<uint8_t>> found;
     if (!FindRecordsLocked(12, 0, phi, found) || found.empty()) return "<no phi>";
@@ -514,8 +510,6 @@ std::string PhiNoteStored(int32_t phi) {
     ReadNoteTextInto(key, text, sizeof text);
     return text;
 }
-
-}  // namespace
 
 TEST_F(PhiPagesTest, TheNotesTabEditsThePhisGeneralNoteAndKeepsItsOtherSections) {
     // The phi's stored notes: a general section and a second one.
@@ -583,3 +577,5 @@ TEST_F(PhiPagesTest, TheNotesTabEditsThePhisGeneralNoteAndKeepsItsOtherSections)
     EXPECT_EQ(PhiNoteStored(bytes::load_i32(use(other).data(), 4)), "<Notes><Note-1>for receipts</Note-1></Notes>");
     EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");
 }
+
+}  // namespace

@@ -91,8 +91,6 @@ protected:
     HWND host_ = 0, page_ = 0;
 };
 
-}  // namespace
-
 TEST_F(ProcessVariablesTest, RowsAreCheckedInOrder) {
     struct Case {
         const char* what;
@@ -172,8 +170,6 @@ TEST_F(ProcessVariablesTest, ExportTypeAndApplicationGoIntoTheProcessRecordCopy)
 
 #include "platform/win32/memory.h"
 
-namespace {
-
 class ProcessValuePageTest : public ProcessVariablesTest {
 protected:
     void TearDown() override {
@@ -203,8 +199,6 @@ protected:
     }
     HGLOBAL block_ = 0;
 };
-
-}  // namespace
 
 TEST_F(ProcessValuePageTest, SmallerPageFillsAndSavesTheCreatorsBlock) {
     addValue(3, kFloat, "2.5");
@@ -305,8 +299,6 @@ TEST_F(ProcessValuePageTest, PaintingFramesTheProcessName) {
 #include "app/objectpages/process/process_data_frame.h"
 #include "platform/win32/notify.h"
 
-namespace {
-
 // The fixture's Fields tab stays open under the frame, as when the process dialog's button opens it.
 class ProcessDataFrameTest : public ProcessVariablesTest {
 protected:
@@ -346,8 +338,6 @@ protected:
         ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 64, record.data()), 0);
     }
 };
-
-}  // namespace
 
 TEST_F(ProcessDataFrameTest, TabsShowTheValuePageUnderTheFourthAndAcceleratorsReachIt) {
     addValue(3, kFloat, "2.5");
@@ -432,3 +422,5 @@ TEST_F(ProcessDataFrameTest, WithoutAnOpenProcessTheFrameHasNoPageAndCancelClose
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"SAMPLESpat"}));
     EXPECT_TRUE(presenter_->boxes().empty());
 }
+
+}  // namespace

@@ -945,8 +945,6 @@ TEST_F(TaskPagesTest, StaffRowsAreStoredWithTheirKeysAndAnotherKindDeletesThem) 
     EXPECT_EQ(stored(15, key)[418], 2);
 }
 
-}  // namespace
-
 // ---- Sheets, priority, wait, flavours, containers, sub-tasks, typed names, focus ----
 
 std::vector<std::string>& TaskSheetCalls() {
@@ -1362,8 +1360,6 @@ TEST_F(TaskPagesTest, TabAfterTheAbbreviation_KeepsIt) {
     EXPECT_EQ(abbreviation, "ABC");
 }
 
-namespace {
-
 // The notes text the Notes tab leaves in the set's notes block.
 void TypeTaskNotes(const std::string& general) {
     HGLOBAL handle = ObjectDialogWorkingData().notesBlock;
@@ -1388,8 +1384,6 @@ std::string StoredNoteText(int32_t key) {
     ReadNoteTextInto(key, buffer, sizeof buffer);
     return buffer;
 }
-
-}  // namespace
 
 // Notes typed on the Notes tab are the definition's: Apply and OK store them once under one text;
 // a dialog that leaves them unchanged keeps the text and its key; emptied, the text goes.
@@ -1639,14 +1633,10 @@ TEST_F(TaskPagesTest, FieldMappingsAreStoredUnderKeptKeys) {
     EXPECT_EQ(last[0], (std::vector<int32_t>{kept, key, 902, 959, 61}));
 }
 
-namespace {
-
 std::vector<std::string>& IntegrationCalls() {
     static std::vector<std::string> log;
     return log;
 }
-
-}  // namespace
 
 // Run starts the program that the application's attachment names; the attachment's path is one
 // program even with a blank in it. Without an attachment nothing starts and nothing is said.
@@ -1742,3 +1732,5 @@ TEST_F(TaskPagesTest, AnIntegrationTaskOpensTheServersApplicationsAndProcessDesi
     EXPECT_EQ(boxes, (std::vector<std::string>{"The applications dialog of the integration server is not available in this version.",
                                                "The process designer is not available in this version."}));
 }
+
+}  // namespace

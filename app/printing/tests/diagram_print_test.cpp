@@ -108,8 +108,6 @@ protected:
     TempFolder output_;
 };
 
-}  // namespace
-
 TEST_F(DiagramPrintTest, PageGrid_ShapesOnePixelPastAPageNeedASecondPage_AndTheTableGrowsWithTheLevel) {
     struct Case { int32_t maxX, maxY; int32_t across, down; };
     const int32_t pw = 1000, ph = 700;
@@ -312,3 +310,5 @@ TEST_F(DiagramPrintTest, Metrics_HalfInchIs300PixelsOnThePrinter_Twice) {
     SetPrintMode(previous);
     DeleteDC(dc);
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ protected:
 
 LRESULT PageViewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
-}  // namespace
-
 TEST_F(PageSettingsTest, Reset_DefaultsHeadedByTheViewsProcess) {
     const int32_t id = newProcess("Orders", 3);
     ASSERT_NE(id, 0);
@@ -188,3 +186,5 @@ TEST_F(PageSettingsTest, Metrics_MarginsConvertOnce_AndHeaderFooterLegendBands) 
     }
     DeleteDC(dc);
 }
+
+}  // namespace

@@ -101,8 +101,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(PageSetupTest, FreshOrganisation_OpeningCreatesTheFixedSetsWithHalfInchMargins) {
     // One view of the organisation: number "012" at byte 0, its name at byte 4.
     std::vector<uint8_t> view(261, 0);
@@ -504,3 +502,5 @@ TEST_F(PageSetupTest, Cancel_PutsBackAStoredSetChangedInTheTextDialog) {
     EXPECT_EQ(TableRecords(43, 68), fonts);
     for (int32_t set : {999, 998, 996, 995, 994, 993}) EXPECT_TRUE(SetRecords(set).empty()) << set;
 }
+
+}  // namespace

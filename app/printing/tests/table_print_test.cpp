@@ -327,8 +327,6 @@ protected:
     HWND frame_ = 0, client_ = 0;
 };
 
-}  // namespace
-
 TEST_F(TablePrintTest, ThreeRowPagesWithTotals_ShowSubTotalsAndTheGrandTotalOnceOnTheLastPage) {
     const int32_t r = rowsPerPdfPage();
     ASSERT_GT(r, 4);
@@ -890,3 +888,5 @@ TEST_F(TablePrintTest, GanttPageHeader_IsCutTo199Characters) {
         EXPECT_EQ(longest, 199u);
     }
 }
+
+}  // namespace

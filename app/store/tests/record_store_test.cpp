@@ -348,8 +348,6 @@ TEST_F(OrganisationStoreTest, Attach_InconsistentDirectory_Answers14) {
     EXPECT_EQ(call(repo_op::LoadTable, 3).status, 13);
 }
 
-}  // namespace
-
 // A working copy of the organisation: the table grown in the file, a record added, one deleted and
 // a table loaded since are all undone, and the index place the table had finds its records again.
 TEST_F(OrganisationStoreTest, ContainerSnapshot_RestorePutsFileRecordsAndIndexesBack) {
@@ -380,3 +378,5 @@ TEST_F(OrganisationStoreTest, ContainerSnapshot_RestorePutsFileRecordsAndIndexes
     EXPECT_EQ(slotInt(access.records, order[0], 16, 0), 1);
     EXPECT_EQ(slotInt(access.records, order[1], 16, 0), 2);
 }
+
+}  // namespace

@@ -287,8 +287,6 @@ TEST_F(EditorTest, BirdsEye_TheButtonOpensAndClosesIt) {
     EXPECT_NE(Frame()->m_birdsEye, nullptr);
 }
 
-}  // namespace
-
 // Enter keeps the editor open (a line taller, with its blinking outline); when the edit ends, nothing
 // of the editor or its outline stays on the diagram: the view looks as a whole repaint draws it.
 TEST_F(EditorTest, AfterEnter_TheEndOfTheEditLeavesNoOutlineOfTheEditor) {
@@ -314,3 +312,5 @@ TEST_F(EditorTest, AfterEnter_TheEndOfTheEditLeavesNoOutlineOfTheEditor) {
         for (int x = 0; x < whole.width(); ++x) differing += ended.pixel(x, y) != whole.pixel(x, y);
     EXPECT_EQ(differing, 0) << "pixels left over from the editor";
 }
+
+}  // namespace

@@ -490,11 +490,6 @@ TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAr
     for (const LayoutNode& n : unplaced.nodes) EXPECT_EQ(n.track, kNone);
 }
 
-}  // namespace
-
-
-namespace {
-
 // Task 1 and `leaves` tasks that each start on their own and lead into it (connectors from 100 on);
 // with `tail`, task 2 stands between the last of them and task 1. Each element's (level, track,
 // step) by its id.
@@ -519,8 +514,6 @@ std::map<int32_t, std::vector<int32_t>> TasksIntoOne(int leaves, bool tail) {
     return placed;
 }
 
-}  // namespace
-
 // Five tasks that each start on their own, into one: a lane each, the last of them in the lane of the
 // task they lead into; the lanes stand in the order the rounds of averaging (one per lane) leave.
 TEST_F(LayoutTest, TasksEachStartingOnTheirOwnIntoOne_ALaneEachInTheOrderOfTheRounds) {
@@ -540,3 +533,5 @@ TEST_F(LayoutTest, SixtyTasksEachStartingOnTheirOwn_ThoseBeyondTheFiftiethLinkTa
     for (int32_t id = 3; id <= 61; ++id) EXPECT_EQ(placed.at(id), (std::vector<int32_t>{2, id - 1, 2})) << id;
     EXPECT_EQ(placed.at(62), (std::vector<int32_t>{2, 1, 2}));
 }
+
+}  // namespace

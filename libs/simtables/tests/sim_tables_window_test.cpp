@@ -735,8 +735,6 @@ TEST_F(PreferBoxTest, ThePlainStaticsTwoFourteenAndFifteenStandFramedWithoutText
     EXPECT_LT(framed[2].rect.bottom, framed[0].rect.top);
 }
 
-}  // namespace
-
 // A host that formats a stamp as day, month, year and time ("15.12.2026 08:00"), a text the
 // export could not read as a date by itself; a stamp of zeros it leaves unformatted.
 LRESULT CALLBACK DayFirstHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -790,3 +788,5 @@ TEST_F(SimTablesWindowTest, ExportedJobDatesAreDatesInTheWorkbook) {
     SetCommWndTabulon(0);
     DestroyWindow(host);
 }
+
+}  // namespace

@@ -2061,8 +2061,6 @@ TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDi
     SetSimHostWindow(0);
 }
 
-}  // namespace
-
 // A phi takes its phi type's picture from the bitmap library (table 11 names the picture at 45,
 // table 51 holds its 32 x 32 pixels from 25): one bitmap per picture, shared by the phis of that
 // type; a type without a picture, or whose picture is missing, leaves the default one (none).
@@ -2131,3 +2129,5 @@ TEST_F(SimLoadingTest, APhiTakesItsTypesPictureFromTheBitmapLibrary) {
     DeleteObject(canvas);
     DeleteDC(dc);
 }
+
+}  // namespace

@@ -776,8 +776,6 @@ TEST_F(FormGridTest, FontColourSizeAndBordersOnTheSelection) {
     EXPECT_EQ(GridSetBorder(host_, 6, 1, 1, 1, 1, 0, 0), 1);
 }
 
-}  // namespace
-
 // A text wider than its column runs on over the empty cells to its right, as a sheet shows it,
 // instead of being cut at its column; a line break in a text is a break, never a stray glyph: on
 // the grid's one line per row it reads as a space.
@@ -822,3 +820,4 @@ TEST_F(FormGridTest, ScreenCells_ALongTextRunsOnOverEmptyNeighboursAndALineBreak
     EXPECT_EQ(differing, 0) << "the broken text differs from the plain one";
 }
 
+}  // namespace

@@ -296,10 +296,6 @@ TEST_F(NativeBars, PropertySheetSwitchesPagesThroughItsTabBarAndEndsWithOk) {
     EXPECT_TRUE(drove) << "the sheet came up with its widgets";
 }
 
-}  // namespace
-
-namespace {
-
 // The text the tip shows is painted: its image holds pixels in the tip's text colour.
 bool TipShowsPaintedText() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -317,8 +313,6 @@ bool TipShowsPaintedText() {
     }
     return false;
 }
-
-}  // namespace
 
 // A tip whose text the parent copies into the notification's own buffer, as the diagram toolbox
 // answers, shows that text; leaving the button takes the tip away.
@@ -361,3 +355,5 @@ TEST_F(NativeBars, ToolButtonTip_TextFromTheNotificationsBufferIsPainted_Leaving
     EXPECT_FALSE(SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, 0));
     DestroyWindow(t);
 }
+
+}  // namespace

@@ -641,8 +641,6 @@ TEST_F(ActivityViewTest, Layout_TwoSeparatorsAtOneX_EachLaneIsTakenOnce) {
     EXPECT_EQ(view->SwimLanes().Count(), 2);
 }
 
-}  // namespace
-
 // The Delete key pressed as the program's message loop hands it on, after a click on the object:
 // the diagram window has it, the main frame's accelerator makes it the Delete command.
 TEST_F(ActivityViewTest, DeleteKeyAfterAClickOnAnEndState_DeletesIt_AndUndoBringsItBack) {
@@ -682,3 +680,5 @@ TEST_F(ActivityViewTest, DeleteKeyAfterAClickOnAnEndState_DeletesIt_AndUndoBring
         if (CNode* back = view->FindNodeById(id)) view->DeleteNode(back->m_id, FALSE, FALSE);
     }
 }
+
+}  // namespace

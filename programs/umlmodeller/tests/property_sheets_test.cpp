@@ -572,8 +572,6 @@ TEST_F(PropertySheetsTest, ComponentStereotype_PicksTheShapeOfItsKind) {
     }
 }
 
-}  // namespace
-
 // Every page of the package sheet shows its texts whole: the Sub Diagrams page's "Add Activity
 // Diagram" was cut off at both ends.
 TEST_F(PropertySheetsTest, PackageSheetPages_ShowEveryTextWhole) {
@@ -590,3 +588,5 @@ TEST_F(PropertySheetsTest, PackageSheetPages_ShowEveryTextWhole) {
     CMCategory* root = Root();
     app().ShowPackageProperties(&root);
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ protected:
     std::vector<int32_t> keys_;
 };
 
-}  // namespace
-
 TEST_F(MultiplePrintTest, Cancel_PrintsNothingAndLeavesNoList) {
     answerBatch({0, 1}, IDCANCEL);
     EXPECT_EQ(PrintMultipleProcesses(), 0);
@@ -129,3 +127,5 @@ TEST_F(MultiplePrintTest, ProcessWithoutWindow_IsSkippedAndTheNextOneStillPrints
     EXPECT_TRUE(g_batch.printed.empty());
     EXPECT_EQ(CurrentProcessId(), 0);
 }
+
+}  // namespace

@@ -288,10 +288,6 @@ TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInI
     ResetOrgValues();
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(GanttChartTest, BarLabels_DescriptionAbbreviationDurationAndDivisionInTheirPlaces) {
     createOrganisation();
     std::vector<uint8_t> unit(85, 0);
@@ -344,10 +340,6 @@ TEST_F(GanttChartTest, BarLabels_DescriptionAbbreviationDurationAndDivisionInThe
     DeleteDC(dc);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
     HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
     TimeChartState* s = TimeChartStateOf(chart);
@@ -386,8 +378,6 @@ TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
     image = RenderWindowToImage(chart);
     EXPECT_NE(image.pixel(247, (top + bottom) / 2), RGB(0, 0, 0)) << "the box is gone";
 }
-
-}  // namespace
 
 // A new Gantt chart window of an organisation with no stored bar or time scale options gets set 1
 // "default": solid 12-pixel bars without texts and the scale of months under quarters.
@@ -599,3 +589,5 @@ TEST_F(GanttChartOptionsTest, ApplyGanttBarOptions_ReachesTheChart) {
     EXPECT_EQ(ApplyGanttBarOptions(0, block.data(), fonts.data()), 1);
     DestroyWindow(chart);
 }
+
+}  // namespace

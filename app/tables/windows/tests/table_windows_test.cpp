@@ -752,8 +752,6 @@ TEST_F(TableWindowsTest, GeneralPurposeChildActivatedElsewhere_EndsTheActiveFram
     EXPECT_EQ(states, (std::vector<int32_t>{203, 104}));
 }
 
-}  // namespace
-
 // "GRIDLINES": each entry shows its own style and colour, a choice counts at once, OK draws every
 // table with the new lines, Cancel puts back what the dialog found.
 TEST_F(TableWindowsTest, GridLinesDialog_ChoicesReachEveryTable_CancelPutsThemBack) {
@@ -1311,3 +1309,5 @@ TEST_F(TableWindowsTest, PageFieldT_IsTheActiveTablesLayoutName) {
     EXPECT_STREQ(text, "[Accounts Layout]");
     Frame().mdiClient = frameClient;
 }
+
+}  // namespace
