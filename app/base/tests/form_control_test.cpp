@@ -262,7 +262,7 @@ TEST_F(FormControlTest, Layout_EveryCaptionIsShownWhole) {
             SIZE extent{};
             GetTextExtentPoint32(dc, k.columns[c].caption, static_cast<int>(std::strlen(k.columns[c].caption)), &extent);
             // Centred in the cell between the column's line and the next: a pixel free on either side.
-            if (k.roomForAll) EXPECT_GE(width, extent.cx + 3) << k.columns[c].caption;
+            if (k.roomForAll) { EXPECT_GE(width, extent.cx + 3) << k.columns[c].caption; }
             left += width;
             total += width;
         }

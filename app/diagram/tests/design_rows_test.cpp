@@ -409,7 +409,7 @@ TEST_F(DesignRowsTest, ApplyRowAssignment_WritesOnlyTheFieldTheRowSetsWhenItDiff
         const std::vector<uint8_t>& v = WrittenValueSets()[0];
         EXPECT_EQ(bytes::load_i32(v.data(), c.field), c.value) << c.name;
         for (int32_t kept : {251, 255, 259, 268, 412, 492})
-            if (kept != c.field) EXPECT_EQ(bytes::load_i32(v.data(), kept), -1) << c.name << " " << kept;
+            if (kept != c.field) { EXPECT_EQ(bytes::load_i32(v.data(), kept), -1) << c.name << " " << kept; }
         EXPECT_EQ(bytes::load_f32(v.data(), 263), -1.0f) << c.name;
         EXPECT_EQ(bytes::load_f32(v.data(), 360), -1.0f) << c.name;
     }

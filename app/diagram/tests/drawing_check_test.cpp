@@ -274,7 +274,7 @@ TEST_F(DrawingCheckTest, ChoiceTheDrawingSaysNothingOf_KeepsItsDecision) {
         SCOPED_TRACE(c.what);
         for (int32_t key : {10, 11}) {
             std::vector<uint8_t> old = elementRecord(key);
-            if (!old.empty()) ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 15, old.data()), 0);
+            if (!old.empty()) { ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 15, old.data()), 0); }
         }
         addElement(10, 8);
         addElement(11, 12);

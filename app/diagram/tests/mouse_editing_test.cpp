@@ -377,7 +377,7 @@ TEST_F(MouseEditingTest, AssignedObject_IsTakenByTheSelectedElementOnlyWithThePo
         SendMessageA(view_, 1274, 0, 0x00030007);
         EXPECT_EQ(field(at[0], 31), c.objectRef);
         EXPECT_EQ(field(at[0], 35), c.aux1);
-        if (c.objectRef != 0) EXPECT_EQ(static_cast<int32_t>(CurrentDiagram().level.editObjectRef), c.objectRef);
+        if (c.objectRef != 0) { EXPECT_EQ(static_cast<int32_t>(CurrentDiagram().level.editObjectRef), c.objectRef); }
         CurrentDiagram().tool = 0;
         setByte(at[0], 21, 100);
     }

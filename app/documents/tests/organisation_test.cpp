@@ -253,7 +253,7 @@ TEST_F(OrganisationTest, Open_WritesTheProcessListBackOnlyWhenARecordLeftIt) {
         const std::string dir = folder.path() + "/";
         SmallOrganisation small = createSmallOrganisation(dir);
         ASSERT_EQ(CloseOrganization(), 0);
-        if (c.processFileMissing) ASSERT_TRUE(std::filesystem::remove(dir + small.processes[0].fileName));
+        if (c.processFileMissing) { ASSERT_TRUE(std::filesystem::remove(dir + small.processes[0].fileName)); }
         const std::string path = dir + small.fileName;
         const std::string before = FileBytes(path);
         struct stat was{};
@@ -264,7 +264,7 @@ TEST_F(OrganisationTest, Open_WritesTheProcessListBackOnlyWhenARecordLeftIt) {
         struct stat is{};
         ASSERT_EQ(stat(path.c_str(), &is), 0);
         EXPECT_EQ(is.st_ino != was.st_ino, c.rewritten);
-        if (!c.rewritten) EXPECT_EQ(FileBytes(path), before);
+        if (!c.rewritten) { EXPECT_EQ(FileBytes(path), before); }
         std::string name;
         EXPECT_EQ(GetProcessFileName(name, small.processes[0].id), c.processFileMissing ? 1 : 0);
         ASSERT_EQ(CloseOrganization(), 0);
@@ -429,7 +429,7 @@ TEST_F(OrganisationTest, LockedWrite_TableNotLoaded_IsInTheFileAfterReopening) {
     auto reopen = [&]() {
         ASSERT_EQ(CloseOrganization(), 0);
         ASSERT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
-        if (FindRepoTable(2)->loaded()) ASSERT_EQ(call(repo_op::Close, 2).status, 0);
+        if (FindRepoTable(2)->loaded()) { ASSERT_EQ(call(repo_op::Close, 2).status, 0); }
     };
     reopen();
 

@@ -256,7 +256,7 @@ TEST_F(FrameWindowTest, HoverTips_AWindowLeavingTheTips_TakesItsShownOrPendingTi
         }
         SendMessage(frame_, frame_msg::RemoveHoverTip, other, 0);
         DestroyWindow(other);
-        if (c.shownBeforeItGoes) EXPECT_TRUE(IsWindowVisible(box)) << "another window leaving keeps the tip";
+        if (c.shownBeforeItGoes) { EXPECT_TRUE(IsWindowVisible(box)) << "another window leaving keeps the tip"; }
 
         SendMessage(frame_, frame_msg::RemoveHoverTip, exit, 0);
         if (c.windowDestroyed) DestroyWindow(exit);

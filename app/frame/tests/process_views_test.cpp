@@ -129,17 +129,18 @@ TEST_F(ProcessViewsTest, ElementViews_ADecisionTakesNoTimeAndAnAnnotationHasNoRo
             names.push_back(row[0]);
             for (size_t c = 0; c < text.headings.size() && c < row.size(); ++c) {
                 if (row[0] == "En stock ?" && (text.headings[c].find("Time") != std::string::npos ||
-                                               text.headings[c].find("Duration") != std::string::npos))
+                                               text.headings[c].find("Duration") != std::string::npos)) {
                     EXPECT_EQ(row[c], "0.00d") << text.headings[c];
+                }
                 // A task's durations in the organisation's days of eight working hours, the working
                 // duration as the elapsed one: 2 h and 1 h, 4 h and 2 h.
                 const bool elapsed = text.headings[c] == "Elapsed Time";
                 const bool working = text.headings[c] == "Working Time" || text.headings[c] == "Time Required" ||
                                      text.headings[c] == "standard Duration";
-                if (row[0] == "Saisir commande" && elapsed) EXPECT_EQ(row[c], "0.25d");
-                if (row[0] == "Saisir commande" && working) EXPECT_EQ(row[c], "0.13d") << text.headings[c];
-                if (row[0] == "Preparer envoi" && elapsed) EXPECT_EQ(row[c], "0.50d");
-                if (row[0] == "Preparer envoi" && working) EXPECT_EQ(row[c], "0.25d") << text.headings[c];
+                if (row[0] == "Saisir commande" && elapsed) { EXPECT_EQ(row[c], "0.25d"); }
+                if (row[0] == "Saisir commande" && working) { EXPECT_EQ(row[c], "0.13d") << text.headings[c]; }
+                if (row[0] == "Preparer envoi" && elapsed) { EXPECT_EQ(row[c], "0.50d"); }
+                if (row[0] == "Preparer envoi" && working) { EXPECT_EQ(row[c], "0.25d") << text.headings[c]; }
             }
         }
         EXPECT_NE(std::find(names.begin(), names.end(), "En stock ?"), names.end()) << testing::PrintToString(text.rows);

@@ -121,7 +121,9 @@ TEST_F(StartupTest, RunApplication_SystemDataFileMissingOrIncompatible_SaysWhyAn
         EXPECT_EQ(frameWindowCount(), 0);
         ASSERT_EQ(presenter_->boxes().size(), 1u);
         EXPECT_EQ(presenter_->boxes()[0].text.rfind(c.box, 0), 0u) << presenter_->boxes()[0].text;
-        if (c.bytes.empty()) EXPECT_NE(presenter_->boxes()[0].text.find(path), std::string::npos) << "names the file";
+        if (c.bytes.empty()) {
+            EXPECT_NE(presenter_->boxes()[0].text.find(path), std::string::npos) << "names the file";
+        }
         WNDCLASS wc;
         EXPECT_FALSE(GetClassInfo(instance(), "OruWClass", &wc)) << "no class is registered before the repository runs";
     }

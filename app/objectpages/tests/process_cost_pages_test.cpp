@@ -507,7 +507,7 @@ TEST_F(ProcessCostPagesTest, APageWithoutProcessCostSaysWhy) {
         ASSERT_TRUE(IsWindowVisible(GetDlgItem(cost_, 1239)));
         SendMessageA(cost_, 1177, 0, 0);
         EXPECT_EQ(CostPageText(cost_, 1239), c.reason);
-        if (c.kind == 2) EXPECT_EQ(CostPageText(cost_, 1234), CostAmountText(0.0f));
+        if (c.kind == 2) { EXPECT_EQ(CostPageText(cost_, 1234), CostAmountText(0.0f)); }
         EXPECT_THAT(DialogLayoutFaults(cost_), testing::IsEmpty());
         for (HWND page : pages_) {
             SendMessageA(page, 1176, 0, 0);

@@ -401,9 +401,10 @@ TEST_F(ProcessStructuresPageTest, AnApplicationGivesTheProcessItsStructuresOrIsR
         EXPECT_EQ(bytes::load_i32(record, 448), c.input);
         EXPECT_EQ(bytes::load_i32(record, 452), c.output);
         ASSERT_EQ(presenter_->boxes().size(), c.boxes);
-        if (c.boxes > 0)
+        if (c.boxes > 0) {
             EXPECT_EQ(presenter_->boxes().back().text,
                       "This application lacks an input or output structure. Please give it both, or choose another application.");
+        }
     }
     // The validation stores the application chosen for an "Activity", none for a "Process".
     SelectInCombo(page, 239, "Billing");

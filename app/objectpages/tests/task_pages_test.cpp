@@ -1416,12 +1416,12 @@ TEST_F(TaskPagesTest, TheDefinitionsNotesAreSavedWhenChangedAndKeptOtherwise) {
             }
         });
         const int32_t after = notesKey();
-        if (c.keyKept) EXPECT_EQ(after, before);
-        if (c.apply) EXPECT_EQ(after, keyAfterApply);  // OK after Apply stores nothing again
+        if (c.keyKept) { EXPECT_EQ(after, before); }
+        if (c.apply) { EXPECT_EQ(after, keyAfterApply); }  // OK after Apply stores nothing again
         if (c.stored) {
             ASSERT_GT(after, 0);
             EXPECT_NE(StoredNoteText(after).find(c.stored), std::string::npos) << StoredNoteText(after);
-            if (c.apply) EXPECT_NE(shownAfterApply.find(c.stored), std::string::npos);  // still on the Notes tab
+            if (c.apply) { EXPECT_NE(shownAfterApply.find(c.stored), std::string::npos); }  // still on the Notes tab
         } else {
             EXPECT_EQ(after, 0);
             EXPECT_EQ(StoredNoteText(before), "");

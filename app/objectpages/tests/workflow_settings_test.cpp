@@ -129,7 +129,7 @@ TEST_F(WorkflowSettingsPagesTest, UncheckingInheritedDefaultsRadioGroupsButNotAu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inherited);
         click(page, c.inherited, false);
-        if (c.defaulted != 0) EXPECT_TRUE(checked(page, c.defaulted));
+        if (c.defaulted != 0) { EXPECT_TRUE(checked(page, c.defaulted)); }
         for (int id : c.enabledNow) EXPECT_TRUE(enabled(page, id)) << id;
     }
     for (int box : {1030, 1032, 1031, 1237}) EXPECT_FALSE(checked(page, box)) << box;
@@ -194,7 +194,7 @@ TEST_F(WorkflowSettingsPagesTest, KeepTimesStoreWholeAmountsOrRefuse) {
         EXPECT_EQ(settings()[24], c.choice);
         EXPECT_EQ(settings()[19], 0);
         EXPECT_EQ(settings()[18], c.code == 0 ? 12 : 99);
-        if (c.focus != 0) EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));
+        if (c.focus != 0) { EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus)); }
         // Through the page protocol the code is shown on the host and the switch refused.
         EXPECT_EQ(send(page, 1174), c.code != 0 ? 1 : 0);
         ASSERT_EQ(presenter_->boxes().size(), c.code != 0 ? 1u : 0u);
@@ -326,7 +326,7 @@ TEST_F(ElementSettingsPageTest, TheSevenOptionsAreShownEnabledAndReadBack) {
         for (const auto& o : options) {
             EXPECT_EQ(checked(page, o.inherited), o.stored == 10) << o.inherited;
             EXPECT_EQ(enabled(page, o.option), o.stored != 10) << o.option;
-            if (o.stored != 10) EXPECT_EQ(checked(page, o.option), o.stored == 1) << o.option;
+            if (o.stored != 10) { EXPECT_EQ(checked(page, o.option), o.stored == 1) << o.option; }
         }
         for (const auto& o : options) {
             if (o.click) click(page, o.inherited, o.stored != 10);

@@ -198,7 +198,7 @@ TEST_F(FieldTreeHostTest, CopiesGetIdsPastEveryFieldWhenTheTablesWereNotLoaded) 
     EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "    Phone []", "        Phone[0]", "        Phone[1]",
                                                 "        Phone[2]", "Case Id", "Due"}));
     for (const CTreeDisplay::TreeRow& r : display()->rows) {
-        if (r.baseId || r.groupId) EXPECT_GT(r.id, 108);
+        if (r.baseId || r.groupId) { EXPECT_GT(r.id, 108); }
     }
 }
 

@@ -165,8 +165,8 @@ TEST_F(OrgUpgradeTest, ConvertOrganizationData_RecordsTheCodePage) {
         SetActiveCodePage(1252);
         EXPECT_EQ(StoredCodePage(), c.stored);
         EXPECT_EQ(presenter_->dialogsShown().size(), shown + (c.answer != 0 ? 1 : 0));
-        if (c.answer == 1014) EXPECT_EQ(text.rfind("Your Current Locale is ", 0), 0u) << text;
-        if (c.answer == 1003) EXPECT_EQ(text.rfind("The default locale is Latin Locale", 0), 0u) << text;
+        if (c.answer == 1014) { EXPECT_EQ(text.rfind("Your Current Locale is ", 0), 0u) << text; }
+        if (c.answer == 1003) { EXPECT_EQ(text.rfind("The default locale is Latin Locale", 0), 0u) << text; }
     }
 }
 

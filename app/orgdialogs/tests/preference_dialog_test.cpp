@@ -213,7 +213,7 @@ TEST_F(PreferenceDialogTest, TheGridIsMeasuredOnTheWidestLabel_AndShowsTheHeader
         for (const DrawCall& c : PrefDrawnTexts(d)) {
             if (c.args[1] >= g.area.top) continue;
             headers.push_back(c.text);
-            if (c.text == "Item ") EXPECT_EQ(g.header.left + (g.labelWidth - item.cx) / 2, c.args[0]);
+            if (c.text == "Item ") { EXPECT_EQ(g.header.left + (g.labelWidth - item.cx) / 2, c.args[0]); }
             if (c.text == " Value") {
                 EXPECT_GT(c.args[0], g.header.left + g.labelWidth);
                 EXPECT_LE(c.args[0], g.header.left + g.labelWidth + 2);

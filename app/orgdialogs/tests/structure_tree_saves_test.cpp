@@ -326,7 +326,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ObjectSheetsAskToSaveTheTreeFirst
     EXPECT_EQ(linksAfterNo, 1u) << "No stores nothing";
     // Yes stored the tree: the function stands alone, the procedure in no link of kind 2.
     for (const auto& r : records(79))
-        if (r[16] == 2) EXPECT_NE(bytes::load_i32(r.data(), 8), 11);
+        if (r[16] == 2) { EXPECT_NE(bytes::load_i32(r.data(), 8), 11); }
     SetProcessPageSheets(before);
 }
 

@@ -610,7 +610,7 @@ TEST_F(TreeDisplayWindows, ProcessTree_ThePrintedPadlockIsALineOfTextHigh) {
         d->EnlargeFontForPrint();
         // Printing enlarges the text of the tree drawn down; across it keeps the screen's.
         const int32_t line = std::max(11, static_cast<int32_t>(0.75 * d->charHeight));
-        if (orientation == 1) EXPECT_GT(line, 20);
+        if (orientation == 1) { EXPECT_GT(line, 20); }
         EXPECT_EQ(padlock(orientation, 1), std::make_pair(line * 10 / 11, line)) << "printed";
         while (d->charWidth > width && d->ZoomFontOut()) {
         }

@@ -155,9 +155,12 @@ TEST_F(CriteriaSetsTest, OperandTexts_TrailBytesOfDoubleByteCharactersDelimitNot
         EXPECT_EQ(fill(c, 0, t.field, t.op, t.operand.c_str()), t.message);
         if (t.message == 0) {
             EXPECT_EQ(c.rows[0].operands.kind[0], t.firstKind);
-            if (t.firstKind == 2)
+            if (t.firstKind == 2) {
                 EXPECT_EQ(bytes::load_text(c.rows[0].operands.area[0].data(), 0, 36), longSound + (t.operand.find(',') == std::string::npos ? pair : ""));
-            if (t.firstKind == 1 && std::string(t.op) == "=") EXPECT_EQ(c.fields[c.rows[0].operands.field[0]].name, dbcsName);
+            }
+            if (t.firstKind == 1 && std::string(t.op) == "=") {
+                EXPECT_EQ(c.fields[c.rows[0].operands.field[0]].name, dbcsName);
+            }
         }
     }
     SetActiveCodePage(1252);

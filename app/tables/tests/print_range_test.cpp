@@ -50,7 +50,7 @@ TEST(PrintRange, DatesAndTimes_AreCheckedAndPacked) {
         ChartDate d;
         EXPECT_EQ(ParseRangeDateTime(&d, text, c.time), c.valid);
         EXPECT_STREQ(text, c.packed);
-        if (c.valid) EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, std::atoi(std::string(c.packed, 8).c_str()));
+        if (c.valid) { EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, std::atoi(std::string(c.packed, 8).c_str())); }
     }
 }
 

@@ -138,8 +138,8 @@ TEST_F(ViewManagerTest, GridLines_ArePiecesOfTheStylesBitmapInTheColourOverWhatL
             const auto at = [&](int along) { return upright ? GetPixel(dc, 20, along) : GetPixel(dc, along, 20); };
             EXPECT_EQ(at(1), yellow);
             EXPECT_EQ(at(37), yellow) << "the end is left out";
-            if (c.firstGap >= 0) EXPECT_EQ(at(2 + c.firstGap), yellow);
-            if (c.lit > 0) EXPECT_EQ(at(2), red);
+            if (c.firstGap >= 0) { EXPECT_EQ(at(2 + c.firstGap), yellow); }
+            if (c.lit > 0) { EXPECT_EQ(at(2), red); }
         }
     }
     SelectObject(dc, old);

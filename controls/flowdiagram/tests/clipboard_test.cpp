@@ -80,7 +80,9 @@ TEST_F(ClipboardTest, TwoBoxesAndTheirArrow_CopyTwoRecords_PastedUnconnected) {
     EXPECT_EQ(second->m_rect.left - first->m_rect.left, b->m_rect.left - a->m_rect.left) << "kept in arrangement";
     EXPECT_EQ(CountEvents(flow_event::AskToPasteNode), 2);
     for (const auto& [id, node] : control->m_nodes)
-        if (node->IsLink()) EXPECT_TRUE(node->m_fromId != 4 && node->m_toId != 4 && node->m_fromId != 5) << "unconnected";
+        if (node->IsLink()) {
+            EXPECT_TRUE(node->m_fromId != 4 && node->m_toId != 4 && node->m_fromId != 5) << "unconnected";
+        }
     first->m_texts[0].text = "Pasted";
     EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
     EXPECT_EQ(control->m_nodes.GetCount(), 4) << "one undo step per pasted object";

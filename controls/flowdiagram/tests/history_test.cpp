@@ -194,7 +194,7 @@ TEST_F(HistoryTest, ASwimlaneDeleted_IsOneStepWithWhatTheHostDeletesMeanwhile) {
         EXPECT_EQ(back->m_fromId, firstId);
         EXPECT_EQ(back->m_toId, secondId);
     }
-    if (const CNode* back = control->m_nodes.Find(firstId)) EXPECT_EQ(back->m_texts[0].text, "Take order");
+    if (const CNode* back = control->m_nodes.Find(firstId)) { EXPECT_EQ(back->m_texts[0].text, "Take order"); }
     EXPECT_FALSE(CanUndo());
     EXPECT_TRUE(CanRedo());
 

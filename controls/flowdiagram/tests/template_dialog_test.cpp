@@ -594,7 +594,9 @@ TEST_F(TextTemplates, RulesPage_ALinksSideBoxesAreClearedAndOff_AndAddAllFillsIt
     const TemplateRecords stored = Stored();
     const DiagramTemplate& t = stored[0]->options;
     for (const ShapeDefinition& shape : t.shapes)
-        if (ListedOnPages(shape)) EXPECT_TRUE(KindInMask(shape.kindFlags, t.shapes[link].inShapesMask)) << shape.slot;
+        if (ListedOnPages(shape)) {
+            EXPECT_TRUE(KindInMask(shape.kindFlags, t.shapes[link].inShapesMask)) << shape.slot;
+        }
 }
 
 TEST(TextTemplateRules, DeletingTheFirstOfThree_MovesTheOthersDownWhole) {

@@ -120,7 +120,7 @@ TEST_F(NumberTextTest, NumConvGet_Table) {
         double value = 42;
         const int32_t result = _NumConvGet(&value, text, kPlainNumberFormat, c.mode);
         EXPECT_EQ(result > 0, c.ok) << "'" << c.typed << "'";
-        if (c.ok) EXPECT_EQ(result, c.count) << c.typed;
+        if (c.ok) { EXPECT_EQ(result, c.count) << c.typed; }
         if (c.ok) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.typed;
             EXPECT_STREQ(text, c.neutral) << c.typed;

@@ -162,7 +162,7 @@ TEST_F(ParadoxSourceTest, ATableWrittenByPxlib_ReadsEveryColumnTypeAndBlank) {
     ASSERT_EQ(s.NextRecord(), 1);
     // An auto-increment column is never blank: pxlib numbers the row.
     for (int32_t f = 0; f < 11; ++f)
-        if (f != 9) EXPECT_FALSE(s.GetFieldValue(f).has_value()) << names[f];
+        if (f != 9) { EXPECT_FALSE(s.GetFieldValue(f).has_value()) << names[f]; }
     ASSERT_EQ(s.NextRecord(), 1);
     EXPECT_EQ(Text(s, 0), "Zero");
     EXPECT_EQ(Text(s, 1), "19991231");

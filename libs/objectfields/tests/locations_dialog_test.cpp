@@ -111,7 +111,7 @@ TEST_F(LocationsDialogTest, NewLocation_ChecksInOrder) {
             EXPECT_EQ(bytes::load_i32(r->data(), 245), 0);
         } else {
             EXPECT_EQ(boxTexts(), (std::vector<std::string>{c.box}));
-            if (c.name == "Depot") EXPECT_FALSE(stored("Depot").has_value());
+            if (c.name == "Depot") { EXPECT_FALSE(stored("Depot").has_value()); }
         }
     }
 }

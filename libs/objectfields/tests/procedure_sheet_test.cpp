@@ -360,7 +360,7 @@ TEST_F(ProcedureSheetTest, Result_CloseZero_OkTheKey_EscapeTheGivenKey) {
         EXPECT_EQ(shownName, bytes::pad_text(c.given == 6 ? "Billing" : "Shipping", 35));
         const int32_t expected = c.expected();
         EXPECT_EQ(result, expected);
-        if (std::string(c.name) == "OK on a new procedure") EXPECT_GT(expected, 8);
+        if (std::string(c.name) == "OK on a new procedure") { EXPECT_GT(expected, 8); }
     }
 }
 

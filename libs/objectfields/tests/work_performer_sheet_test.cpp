@@ -429,7 +429,7 @@ TEST_F(WorkPerformerSheetTest, Operations_LinkedApplication_DeleteClearsTheAppli
     EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(173)});
     EXPECT_EQ(classNamed("Printer"), nullptr);
     for (auto& r : records(3))
-        if (bytes::load_i32(r.data(), 0) == small_org::mail) EXPECT_EQ(bytes::load_i32(r.data(), 190), 0);
+        if (bytes::load_i32(r.data(), 0) == small_org::mail) { EXPECT_EQ(bytes::load_i32(r.data(), 190), 0); }
 }
 
 }  // namespace work_performer_sheet_test

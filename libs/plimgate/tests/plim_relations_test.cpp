@@ -249,12 +249,12 @@ TEST_P(PlimRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnce) {
     // Everything else is there.
     EXPECT_EQ(NamedOfKind(saved, 29), 3u);
     EXPECT_EQ(NamedOfKind(saved, 16), c.code == 16 ? 1u : 2u);
-    if (c.code != 12) EXPECT_EQ(NamedOfKind(saved, 12), 1u);
-    if (c.code != 76) EXPECT_EQ(NamedOfKind(saved, 76), 1u);
-    if (c.code != 113) EXPECT_EQ(NamedOfKind(saved, 113), 2u);
+    if (c.code != 12) { EXPECT_EQ(NamedOfKind(saved, 12), 1u); }
+    if (c.code != 76) { EXPECT_EQ(NamedOfKind(saved, 76), 1u); }
+    if (c.code != 113) { EXPECT_EQ(NamedOfKind(saved, 113), 2u); }
     // A refused operation loses its return parameter and parameters.
-    if (c.code == 113) EXPECT_EQ(NamedOfKind(saved, 115), 1u);
-    if (c.code != 115 && c.code != 113) EXPECT_EQ(NamedOfKind(saved, 115), 3u);
+    if (c.code == 113) { EXPECT_EQ(NamedOfKind(saved, 115), 1u); }
+    if (c.code != 115 && c.code != 113) { EXPECT_EQ(NamedOfKind(saved, 115), 3u); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -440,7 +440,9 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
         SCOPED_TRACE(code);
         EXPECT_EQ(NamedOfKind(saved, code), expected[code]);
         // Fewer where unnamed parts went with the refused element; never more.
-        if (!row.bareStays) EXPECT_LE(UnnamedOfKind(saved, code), unnamed[code]) << "a bare element stayed in the model";
+        if (!row.bareStays) {
+            EXPECT_LE(UnnamedOfKind(saved, code), unnamed[code]) << "a bare element stayed in the model";
+        }
     }
 }
 

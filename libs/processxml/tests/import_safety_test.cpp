@@ -116,8 +116,9 @@ TEST_F(ImportSafetyTest, HostileDocuments_NothingReadNothingFetchedNothingWritte
     }
     EXPECT_EQ(listener.connections(), 0) << "connections to the listener of the documents' addresses";
     for (const auto& entry : fs::recursive_directory_iterator(in_.path()))
-        if (entry.is_regular_file() && entry.path().filename() != "marker.txt")
+        if (entry.is_regular_file() && entry.path().filename() != "marker.txt") {
             EXPECT_EQ(in_.read(fs::relative(entry.path(), in_.path()).string()).find("SECRET-MARKER-TEXT"), std::string::npos);
+        }
 }
 
 }  // namespace

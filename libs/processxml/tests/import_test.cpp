@@ -63,7 +63,7 @@ TEST_F(XmlImportTest, Import_OutcomesBeforeAnythingIsWritten) {
         Import(c.document, name, name + ".xml");
         ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.message});
         EXPECT_EQ(fs::exists(OrgFilePath(name)), c.written);
-        if (!c.folderFirst) EXPECT_EQ(fs::exists(in_.file(name)), c.written);
+        if (!c.folderFirst) { EXPECT_EQ(fs::exists(in_.file(name)), c.written); }
         if (c.written) {
             ExpectValidAndKeep(in_.file(name + ".xml"), "import_" + name + ".xml");
             const auto settings = Records(1, name);

@@ -284,7 +284,7 @@ TEST_F(ProcessImportTest, DecisionShape_KeepsItsOwnNotes_NotThoseOfItsChoices) {
     // An element record's notes key names a text of the process (table 77): a choice shape, whose
     // notes are its definition's, names no organisation text there.
     for (const auto& e : ProcessRecords("P", 15))
-        if (e[350] == 12) EXPECT_EQ(Int32At(e, 454), 0);
+        if (e[350] == 12) { EXPECT_EQ(Int32At(e, 454), 0); }
     EXPECT_TRUE(Records(57).empty());
 }
 

@@ -131,7 +131,7 @@ TEST_F(AnimateCallTest, BlocksOutsideTheLimitsDrawNothing) {
         for (size_t p = 0; p < c.points; ++p) path.push_back(POINT{10 + 10 * static_cast<int32_t>(p), 15});
         __Animate_(moveBlock(c.count, path, true, 50), 0);
         EXPECT_EQ(GetPixel(screen_, 10, 15), RGB(255, 255, 255)) << c.count;
-        if (c.count > 0) EXPECT_EQ(itemValue(16), 10) << c.count;  // points as written
+        if (c.count > 0) { EXPECT_EQ(itemValue(16), 10) << c.count; }  // points as written
         GlobalFree(block_);
         GlobalFree(items_);
         block_ = items_ = 0;

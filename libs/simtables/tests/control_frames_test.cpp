@@ -68,7 +68,7 @@ TEST_F(ControlFramesTest, OnlyShownControlsAreFramedAndTheInnerFrameAlwaysIs) {
         const size_t bevel = count("LineTo", RGB(128, 128, 128), false) + count("LineTo", RGB(255, 255, 255), false) - 8;
         EXPECT_EQ(bevel, c.bevelLines);
         for (const DrawCall& call : calls)
-            if (call.name == "Rectangle") EXPECT_EQ(call.brushColor, RGB(192, 192, 192));
+            if (call.name == "Rectangle") { EXPECT_EQ(call.brushColor, RGB(192, 192, 192)); }
     }
     ReleaseDC(dialog, dc);
     DestroyWindow(dialog);

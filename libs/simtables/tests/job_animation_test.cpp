@@ -84,7 +84,7 @@ TEST(JobAnimationTest, OnePointNeverMovesAndIsDrawnOnlyToStay) {
         RecordingCanvas canvas;
         AnimateTogether(items, 0, 1, canvas);
         ASSERT_EQ(canvas.draws.size(), stay ? 1u : 0u);
-        if (stay) EXPECT_EQ(canvas.draws[0].x, 45);
+        if (stay) { EXPECT_EQ(canvas.draws[0].x, 45); }
     }
 }
 
@@ -101,7 +101,7 @@ TEST(JobAnimationTest, PausesFollowTheSpeed) {
         RecordingCanvas canvas;
         AnimateTogether(items, 0, c.speed, canvas);
         EXPECT_EQ(canvas.waits.size(), c.waits) << c.speed;
-        if (!canvas.waits.empty()) EXPECT_EQ(canvas.waits[0], c.ms) << c.speed;
+        if (!canvas.waits.empty()) { EXPECT_EQ(canvas.waits[0], c.ms) << c.speed; }
     }
 }
 

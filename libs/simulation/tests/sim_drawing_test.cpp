@@ -191,9 +191,10 @@ TEST_F(SimDrawingTest, SharesAndDurations_KeepTheirLinesWhole) {
             if (end == std::string::npos) break;
             from = end + 2;
         }
-        if (widest > width) EXPECT_EQ(c.format & DT_WORDBREAK, 0u) << widest << " wide in " << width;
-        if (widest > width || lines * metrics.tmHeight > height)
+        if (widest > width) { EXPECT_EQ(c.format & DT_WORDBREAK, 0u) << widest << " wide in " << width; }
+        if (widest > width || lines * metrics.tmHeight > height) {
             EXPECT_NE(c.format & DT_NOCLIP, 0u) << lines << " lines in " << height;
+        }
         ++checked;
     }
     SelectObject(dc_, old);

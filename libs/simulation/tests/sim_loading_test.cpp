@@ -903,8 +903,9 @@ TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetIsDrawnWithItsLoopAndJobsLoopUnt
     EXPECT_EQ(back->confirmed[0], target);
     // The expanded diagram shows the loop and what follows it: "Work" waits for the target's input.
     for (CSimElement* c : children)
-        if (c != view_->processes[0]->initialTask && c != view_->processes[0]->finalTask)
+        if (c != view_->processes[0]->initialTask && c != view_->processes[0]->finalTask) {
             EXPECT_NE(view_->expandedDiagram->FindCellByElement(c), nullptr) << c->displayName;
+        }
     EXPECT_EQ(runLoaded(20), 20);
     // Every job works at least once, and some more often.
     EXPECT_GT(children[1]->completed, 20);

@@ -1211,7 +1211,7 @@ TEST(SimWorkFileTest, OnlySlotsWithinTheDataWrittenAreAnswered) {
                  {3, 1, false},  {-1, 1, false},  {1, 101, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(file.Read(c.slot, out.data(), c.bytes), c.answered ? 0 : 1) << c.slot << " " << c.bytes;
-        if (c.bytes == kSlot) EXPECT_EQ(file.Slot(c.slot) != nullptr, c.answered) << c.slot;
+        if (c.bytes == kSlot) { EXPECT_EQ(file.Slot(c.slot) != nullptr, c.answered) << c.slot; }
     }
     EXPECT_EQ(file.StoredSlot(2), nullptr);
     EXPECT_EQ(file.Slot(-1), nullptr);

@@ -286,7 +286,7 @@ TEST_F(DataStructuresTest, CellEdits_TakeOrRefuseWithTheirMessage) {
             d.EndMemberCellEdit(fee, c.column);
             const std::vector<std::string> texts = boxTexts();
             EXPECT_EQ(texts.size() - before, c.message.empty() ? 0u : 1u);
-            if (!c.message.empty() && texts.size() > before) EXPECT_EQ(texts.back(), c.message);
+            if (!c.message.empty() && texts.size() > before) { EXPECT_EQ(texts.back(), c.message); }
             EXPECT_EQ(d.Tree().Text(fee, c.column), c.shown);
         }
         OrgValues().editingMode = 0;
@@ -483,7 +483,7 @@ TEST_P(RefusedMemberDeleteTest, WritesNothing_AndSaysSo) {
     SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviousHostProc()));
     PreviousHostProc() = nullptr;
     // With every delete refused the new member cannot be taken out again; the file keeps the old set.
-    if (GetParam() != 0) EXPECT_EQ(members(), before);
+    if (GetParam() != 0) { EXPECT_EQ(members(), before); }
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Some data fields could not be deleted. Save aborted."});
     EXPECT_EQ(MemberWriteBacks(), 0) << "table 59 written back after the refused delete";
 }

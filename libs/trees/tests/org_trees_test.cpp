@@ -211,9 +211,10 @@ TEST_F(OrgTreesTest, Resources_ImagesNumbersAndTheRebuiltAssignments) {
             d.ValidateAvailableNumber(ledger);
             EXPECT_EQ(d.Tree().Text(ledger, 3), c.shown);
             EXPECT_EQ(presenter_->boxes().size(), c.refused ? 1u : 0u);
-            if (c.refused)
+            if (c.refused) {
                 EXPECT_EQ(presenter_->boxes()[0].text,
                           "Available Number is not a valid number.\n Max Available Number = 99,999.\n Old value will be restored");
+            }
         }
         // Clerk copied to unit Two: two assignments with their own numbers.
         d.Tree().ClearSelection();

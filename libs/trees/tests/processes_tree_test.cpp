@@ -50,7 +50,7 @@ protected:
     // Saves the process so that the organisation lists it; closes it unless `keepOpen`.
     void store(int32_t id, bool keepOpen = false) {
         ASSERT_EQ(SaveProcess(id, true), 0);
-        if (!keepOpen) ASSERT_EQ(CloseProcess(id), 0);
+        if (!keepOpen) { ASSERT_EQ(CloseProcess(id), 0); }
         presenter_->clear();
     }
     void run(const std::function<void(CProcessesTreeDlg&)>& drive, int end = IDCANCEL) {

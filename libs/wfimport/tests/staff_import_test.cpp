@@ -96,7 +96,7 @@ TEST_F(StaffImportTest, PersonsRolesOrganisationsLevelsAndCategories) {
     for (const std::string& r : assignments.records) EXPECT_EQ(I32(r, 8), I32(*a, 0));
     for (const std::string& r : roles.records)
         for (const std::string& s : roles.records)
-            if (&r != &s) EXPECT_NE(I32(r, 0), I32(s, 0)) << "ids of table 3 are unique";
+            if (&r != &s) { EXPECT_NE(I32(r, 0), I32(s, 0)) << "ids of table 3 are unique"; }
 
     // Organisations and categories in table 2; the undefined "Claims" is created (kind 2, table 78).
     const Table units = TableOf(org, 2);

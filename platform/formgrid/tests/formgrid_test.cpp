@@ -266,7 +266,7 @@ TEST_F(FormGridTest, SaveAsIntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) 
         EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own");
         EXPECT_EQ(elsewhere.read("other.txt"), "another of the user's");
         EXPECT_FALSE(std::filesystem::is_symlink(folder.file(name)));
-        if (type == 1) EXPECT_EQ(folder.read(name), "Cost\r\n");
+        if (type == 1) { EXPECT_EQ(folder.read(name), "Cost\r\n"); }
     }
 }
 

@@ -1095,9 +1095,9 @@ TEST_F(FilesTest, LeftTemporaries_OfEndedProcesses_RemovedByTheNextSave) {
         SCOPED_TRACE(round == 0 ? "single write" : "batch");
         const std::string folder = round == 0 ? "one" : "two";
         for (const Case& c : cases) makeFile(folder + "/" + c.name + (c.folder ? "/part.dat" : ""), "left");
-        if (round == 1) ASSERT_TRUE(BeginFileBatch());
+        if (round == 1) { ASSERT_TRUE(BeginFileBatch()); }
         ASSERT_TRUE(WriteFileAtomically(win(folder + "/org.dat").c_str(), "saved", 5));
-        if (round == 1) ASSERT_TRUE(CommitFileBatch());
+        if (round == 1) { ASSERT_TRUE(CommitFileBatch()); }
         for (const Case& c : cases) EXPECT_EQ(fs::exists(lin(folder + "/" + c.name)), !c.removed) << c.name;
         EXPECT_EQ(dir_.read(folder + "/org.dat"), "saved");
     }

@@ -114,7 +114,7 @@ TEST_F(ClassViewTest, FillClassObject_ListsUpToTwentyMembers_AndDrawsActorsAsFig
         EXPECT_EQ(node->m_textCount, c.textCount);
         EXPECT_STREQ(node->m_texts[0].text, c.name);
         EXPECT_EQ(node->m_modelOid, cls->getOID());
-        if (c.kind == 0x0000000010000000ull) EXPECT_EQ(node->m_texts[0].placement, 4);
+        if (c.kind == 0x0000000010000000ull) { EXPECT_EQ(node->m_texts[0].placement, 4); }
         if (c.lines) {
             const std::string shown = static_cast<const char*>(node->m_texts[1].text);
             EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), c.lines - 1);

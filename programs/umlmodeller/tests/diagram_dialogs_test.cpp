@@ -67,7 +67,7 @@ TEST_F(DiagramDialogsTest, DiagramProperty_NameLengthsEmptyAndOtherTitles) {
         const std::string expected = k.nameAfter.empty() ? before : k.nameAfter;
         EXPECT_EQ(std::string(diagram->getName()), expected) << k.typed.size();
         EXPECT_EQ(BoxTexts(), k.boxes) << k.typed.size();
-        if (!k.boxes.empty() && k.boxes[0][0] == 'S') EXPECT_EQ(presenter_->boxes().back().caption, "Error");
+        if (!k.boxes.empty() && k.boxes[0][0] == 'S') { EXPECT_EQ(presenter_->boxes().back().caption, "Error"); }
     }
     EXPECT_EQ(Titles(kStateActivityDocs), std::vector<std::string>{std::string(235, 'a')});
     // Its own current name is accepted though a window carries it.

@@ -285,10 +285,11 @@ TEST_F(StartupTest, MenuTexts_NoAccessKeyJoinsTwoWords) {
                                              0, GetMenuStringA(menus[m], static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION))));
             ++items;
             for (size_t at = item.find('&'); at != std::string::npos; at = item.find('&', at + 1))
-                if (at > 0 && at + 1 < item.size())
+                if (at > 0 && at + 1 < item.size()) {
                     EXPECT_FALSE(std::islower(static_cast<unsigned char>(item[at - 1])) &&
                                  std::isupper(static_cast<unsigned char>(item[at + 1])))
                         << item;
+                }
         }
     }
     EXPECT_GT(items, 20);

@@ -293,7 +293,9 @@ TEST_F(KitGridTest, MakeRoomForBlock_FreesAllButItsTopLeftCellAndCompactClosesTh
     EXPECT_EQ(grid().GetCellAt(0, 0)->element, corner);
     for (int32_t row = 1; row < 4; ++row)
         for (int32_t column = 1; column < 5; ++column)
-            if (row != 1 || column != 1) EXPECT_EQ(grid().GetCellAt(row, column), nullptr) << row << "," << column;
+            if (row != 1 || column != 1) {
+                EXPECT_EQ(grid().GetCellAt(row, column), nullptr) << row << "," << column;
+            }
     grid().MakeRoomForBlock(0, 0, 1, 1);  // a block of one cell moves nothing
     EXPECT_EQ(grid().GetCellAt(1, 5)->element, right);
     fx().node(7, 9);

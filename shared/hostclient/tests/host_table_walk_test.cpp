@@ -115,7 +115,7 @@ TEST_F(HostTableSearchTest, ATableNotReadyIsMadeAvailableForTheSearchAndPutBack)
         EXPECT_EQ(found.status, c.status);
         EXPECT_EQ(SearchServed().operations, c.operations);
         ASSERT_EQ(found.count(), c.count);
-        if (c.count == 2) EXPECT_EQ(bytes::load_i32(found.record(1), 0), 9);
+        if (c.count == 2) { EXPECT_EQ(bytes::load_i32(found.record(1), 0), 9); }
     }
 }
 

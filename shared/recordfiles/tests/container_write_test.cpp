@@ -121,7 +121,7 @@ TEST_F(ContainerWriteTest, DirectoryCountBeyondTheFile_RefusedWithoutRoomForIt) 
         if (!watch.active()) GTEST_SKIP() << "allocations are watched only in sanitized builds";
         EXPECT_EQ(ReadContainerDirectory(reader, 36, c.entries, directory), c.expected);
         EXPECT_LT(watch.bytes(), 1u << 20);
-        if (c.expected == 0) EXPECT_EQ(directory.size(), static_cast<size_t>(c.entries));
+        if (c.expected == 0) { EXPECT_EQ(directory.size(), static_cast<size_t>(c.entries)); }
     }
 }
 

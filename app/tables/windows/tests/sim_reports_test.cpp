@@ -768,7 +768,7 @@ TEST_F(SimReportsTest, DataFlowMatrix_APhiOutOfAndIntoOneElementIsInAndOut) {
     }
     for (const auto& row : expected)
         for (const std::string& cell : row)
-            if (!cell.empty()) EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+            if (!cell.empty()) { EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text; }
 }
 
 // Program data access entries carry a flag byte; the imaging workflow mode shows only those
