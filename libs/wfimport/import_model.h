@@ -50,8 +50,8 @@ struct ImportStructureMember {
     int32_t arraySize = 0;
     int32_t occurrence = 0;
     int32_t itemId = 0;  // the data field the member stands for
-    std::string description;
-    std::string documentation;
+    std::string description{};
+    std::string documentation{};
 };
 
 // A structure of the model (list 2).

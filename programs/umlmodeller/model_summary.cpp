@@ -11,7 +11,7 @@ constexpr size_t kNamesShown = 5;
 struct Kind {
     const char* one;
     const char* many;
-    std::vector<std::string> names;
+    std::vector<std::string> names{};
     int unnamed = 0;  // counted without names (relations)
 };
 

@@ -14,7 +14,7 @@ struct HostProcessStep {
     int32_t key = 0;
     uint8_t kind = 0;  // 1 task, 4 sub-process, 8 decision, 12 choice
     std::string name;  // trimmed
-    std::string number;
+    std::string number{};
     int32_t definition = 0;  // a task's task record, a choice's choice
     int32_t application = 0;
     int32_t subProcess = 0;  // the process a task or sub-process calls (0 none)
@@ -25,7 +25,7 @@ struct HostProcessLink {
     int32_t key = 0;
     int32_t source = 0;
     int32_t target = 0;
-    std::string item;  // the name of the phi the connector carries ("" none)
+    std::string item{};  // the name of the phi the connector carries ("" none)
 };
 
 struct HostProcessFlow {

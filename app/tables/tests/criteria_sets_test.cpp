@@ -135,7 +135,7 @@ TEST_F(CriteriaSetsTest, OperandTexts_TrailBytesOfDoubleByteCharactersDelimitNot
         const char* op;
         std::string operand;
         int32_t message;
-        int32_t firstKind;
+        int32_t firstKind = 0;  // of a case that is taken
     };
     const Case cases[] = {
         {932, "Name", "=", longSound + pair, 0, 2},                  // plain, both trail bytes inside

@@ -16,7 +16,7 @@ struct HostMessage {
     UINT message;
     WPARAM wParam;
     std::string clipboard;  // the text on the clipboard when 1203 came
-    std::string title;      // the title carried with the message, "<none>" without one
+    std::string title{};    // the title carried with the message, "<none>" without one
     bool operator==(const HostMessage& o) const { return host == o.host && message == o.message && wParam == o.wParam; }
 };
 
