@@ -14,8 +14,8 @@ namespace {
 
 // One view step: every element of the diagram's list shown in the tool and placed.
 template <class Count, class At, class Show>
-void ExportViews(ToolObject& toolDiagram, CMStateActivityDiagram* diagram, ToolObject& collection, int type, Count count,
-                 At at, Show show, CItemViewList* itemViews) {
+void ExportViews(CMStateActivityDiagram* diagram, ToolObject& collection, int type, Count count, At at, Show show,
+                 CItemViewList* itemViews) {
     for (int i = 0; i < count(); ++i) {
         auto* element = at(i);
         if (!element) continue;
@@ -82,23 +82,23 @@ void FillDiagram(ToolObject& toolDiagram, CMStateActivityDiagram* d, ToolObject&
         return [&toolDiagram, show](ToolObject& element, CMModelElement*) { return CallTool(toolDiagram, show, element); };
     };
     ToolObject swimLanes = GetToolObject(machine, state_machine_dispid::SwimLanes);
-    ExportViews(toolDiagram, d, swimLanes, uml_type::SwimLane, [d] { return d->GetSwimLanesCount(); },
+    ExportViews(d, swimLanes, uml_type::SwimLane, [d] { return d->GetSwimLanesCount(); },
                 [d](int i) { return d->GetSwimLaneAt(i); },
                 showWith(state_diagram_dispid::ShowSwimLane), itemViews);
     ToolObject activities = CallTool(machine, state_machine_dispid::Activities);
-    ExportViews(toolDiagram, d, activities, uml_type::Activity, [d] { return d->GetActivitiesCount(); },
+    ExportViews(d, activities, uml_type::Activity, [d] { return d->GetActivitiesCount(); },
                 [d](int i) { return d->GetActivityAt(i); },
                 showWith(state_diagram_dispid::ShowActivity), itemViews);
     ToolObject decisions = CallTool(machine, state_machine_dispid::Decisions);
-    ExportViews(toolDiagram, d, decisions, uml_type::Decision, [d] { return d->GetDecisionsCount(); },
+    ExportViews(d, decisions, uml_type::Decision, [d] { return d->GetDecisionsCount(); },
                 [d](int i) { return d->GetDecisionAt(i); },
                 showWith(state_diagram_dispid::ShowDecision), itemViews);
     ToolObject states = CallTool(machine, state_machine_dispid::States);
-    ExportViews(toolDiagram, d, states, uml_type::State, [d] { return d->GetStatesCount(); },
+    ExportViews(d, states, uml_type::State, [d] { return d->GetStatesCount(); },
                 [d](int i) { return d->GetStateAt(i); },
                 showWith(state_diagram_dispid::ShowState), itemViews);
     ToolObject bars = CallTool(machine, state_machine_dispid::Synchronizations);
-    ExportViews(toolDiagram, d, bars, uml_type::Synchronization, [d] { return d->GetSynchronizationsCount(); },
+    ExportViews(d, bars, uml_type::Synchronization, [d] { return d->GetSynchronizationsCount(); },
                 [d](int i) { return d->GetSynchronizationAt(i); },
                 [&toolDiagram](ToolObject& element, CMSynchronization* bar) {
                     IDispatch* view = nullptr;
@@ -108,7 +108,7 @@ void FillDiagram(ToolObject& toolDiagram, CMStateActivityDiagram* d, ToolObject&
                 },
                 itemViews);
     ToolObject instances = CallTool(machine, state_machine_dispid::ObjectInstances);
-    ExportViews(toolDiagram, d, instances, uml_type::ObjectInstance, [d] { return d->GetObjectInstsCount(); },
+    ExportViews(d, instances, uml_type::ObjectInstance, [d] { return d->GetObjectInstsCount(); },
                 [d](int i) { return d->GetObjectInstAt(i); },
                 showWith(state_diagram_dispid::ShowObjectInstance), itemViews);
     ExportRelationViews(toolDiagram, d, machine);

@@ -201,7 +201,7 @@ void FillProgramField(MatrixWindow& m) {
     }
 }
 
-void BuildMatrix(HWND window, MatrixWindow& m) {
+void BuildMatrix(MatrixWindow& m) {
     const MatrixKind* kind = KindOf(m.menu);
     HWND grid = m.grid;
     GridSetVScrollBar(grid, 1);
@@ -256,7 +256,7 @@ LRESULT CALLBACK MatrixWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             MessageBoxA(window, "Formula One is not installed", "Brevalto Error", MB_OK | MB_ICONSTOP);
             return 0;
         }
-        BuildMatrix(window, m);
+        BuildMatrix(m);
         return 0;
     }
     case WM_SIZE: {

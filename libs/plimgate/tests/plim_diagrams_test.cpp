@@ -143,7 +143,7 @@ TEST_F(PlimDiagramsTest, ComponentDiagrams_MakeADependencyOnce_AndItsViewInEachD
     CMComCat* shared = root->addNewComCat(&subName);
     CMComDiagram* first = root->addComDiagram("First");
     CMComDiagram* second = root->addComDiagram("Second");
-    CMComDiagram* inner = shared->addComDiagram("Inner");
+    shared->addComDiagram("Inner");
     for (CMComDiagram* d : {first, second}) {
         d->insertComElement(billing);
         d->insertComElement(ledger);

@@ -115,7 +115,7 @@ TEST_F(ControlFramesTest, TheBevelLiesJustOutsideTheControl) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 60);
     ReleaseDC(0, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    const COLORREF blue = RGB(0, 0, 255), white = RGB(255, 255, 255), grey = RGB(128, 128, 128), black = RGB(0, 0, 0);
+    const COLORREF blue = RGB(0, 0, 255), white = RGB(255, 255, 255), grey = RGB(128, 128, 128);
     const auto ground = [&] {
         RECT all{0, 0, 80, 60};
         HBRUSH b = CreateSolidBrush(blue);

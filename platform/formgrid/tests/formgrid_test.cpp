@@ -126,8 +126,6 @@ TEST_F(FormGridTest, AFontSetOnASelection_LeavesTheRestOfTheGridInItsOwnFontAndC
 }
 
 TEST_F(FormGridTest, OperationsOnMissingGridsOrArgumentsAnswerOne) {
-    char text[8] = {};
-    int32_t n = 0;
     const struct {
         const char* what;
         int32_t result;
@@ -142,7 +140,6 @@ TEST_F(FormGridTest, OperationsOnMissingGridsOrArgumentsAnswerOne) {
         {"sort without keys", GridSort(grid_, 1, 1, 2, 2, 1, nullptr, 0)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result, 1) << c.what;
-    (void)text;
 }
 
 // The members the main program calls: -1 for a row or column below 1 (before anything else), 0

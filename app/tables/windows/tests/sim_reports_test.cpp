@@ -468,7 +468,6 @@ std::vector<std::vector<std::string>> Cells(HWND grid) {
     return out;
 }
 
-HWND g_exportWait = 0;
 void CancelAtStepFive(int32_t step, HWND wait) {
     if (step == 5) PostMessageA(wait, WM_COMMAND, MAKEWPARAM(106, BN_CLICKED), 0);
 }
