@@ -168,7 +168,7 @@ TEST_F(OrganisationCommandFixture, NewAndOpen_FolderNamedOutsideAscii_ShownStore
 // A folder typed in the dialog that does not exist: the organisation's own folder cannot be made in
 // it, and the box says so (it said "too long path" of a path of a few dozen characters).
 TEST_F(OrganisationCommandFixture, NewCommand_InAFolderThatDoesNotExist_SaysSoAndMakesNothing) {
-    for (const std::string folder : {std::string("Nord"), std::string("D\xC3\xA9p\xC3\xB4t Nord")}) {
+    for (const std::string& folder : {std::string("Nord"), std::string("D\xC3\xA9p\xC3\xB4t Nord")}) {
         SCOPED_TRACE(folder);
         presenter_->clear();
         presenter_->answerFile(pathIn(folder + "/Acme.org"));

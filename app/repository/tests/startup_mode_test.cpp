@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An organisation file that is not there (moved away, its folder gone) is not made anew: the box
 // says which file is missing, and the first dialog lets the user open or make one.
 TEST_F(StartupPathTest, MissingOrganisation_IsNamedAndNothingIsMade) {
-    for (const std::string relative : {std::string("Sales.org"), std::string("D\xE9p\xF4t Nord/Sales.org")}) {
+    for (const std::string& relative : {std::string("Sales.org"), std::string("D\xE9p\xF4t Nord/Sales.org")}) {
         SCOPED_TRACE(relative);
         presenter_->clear();
         const std::string file = orgFolder_.file(relative);

@@ -725,8 +725,8 @@ TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHold
     const std::vector<std::string> resources = Children(organisation, "Resources");
     bool perUnit = false;
     for (const std::string& resource : resources)
-        perUnit = perUnit || resource.rfind("Resource(ResourceName[Name=Press],ResourceType[Type=", 0) == 0 &&
-                                 resource.find("ResourceCost(OverAllCost(PerUnitCost(Cost[Value=2.500000,Currency=") != std::string::npos;
+        perUnit = perUnit || (resource.rfind("Resource(ResourceName[Name=Press],ResourceType[Type=", 0) == 0 &&
+                              resource.find("ResourceCost(OverAllCost(PerUnitCost(Cost[Value=2.500000,Currency=") != std::string::npos);
     EXPECT_TRUE(perUnit) << testing::PrintToString(resources);
     const std::vector<std::string> applications = Children(organisation, "Applications");
     bool applicationCost = false;

@@ -32,7 +32,7 @@ protected:
     }
     // The dialog answered: the name typed, OK pressed; when OK leaves it open, Cancel ends it.
     void AnswerProperties(const std::string& name, const char* documentation = "notes", bool visible = true) {
-        presenter_->onDialog("#216", [=](HWND dialog) {
+        presenter_->onDialog("#216", [=, this](HWND dialog) {
             SetDlgItemTextA(dialog, kNameItem, name.c_str());
             SetDlgItemTextA(dialog, kDocumentationItem, documentation);
             CheckDlgButton(dialog, kVisibleItem, visible ? BST_CHECKED : BST_UNCHECKED);
