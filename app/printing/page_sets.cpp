@@ -57,9 +57,10 @@ int32_t UpdateChunk(SetRecord& record, const uint8_t* data) {
     return RunRepoRequest(repo_op::Update, kSetTable, 1, 0, record.data()).status == 0 ? 0 : kRefused;
 }
 
+// A text chunk holds up to its 100 bytes, without a terminator when full; the rest is zero.
 void TextChunk(const char* text, uint8_t* chunk) {
     std::memset(chunk, 0, kSetChunkBytes);
-    std::strncpy(reinterpret_cast<char*>(chunk), text, kSetChunkBytes);
+    std::memcpy(chunk, text, strnlen(text, kSetChunkBytes));
 }
 
 int32_t* LineFontIds(int32_t kind, PageSettings* s) {

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,9 +72,9 @@ PageSettingsState& PageState() {
 
 const win32::ResetRegistration kResetPageSettings([] { PageState() = PageSettingsState{}; });
 
+// Cut to room - 1 characters, the rest of the room zero-filled.
 void CopyText(char* to, size_t room, const char* from) {
-    std::strncpy(to, from, room - 1);
-    to[room - 1] = '\0';
+    bytes::store_text(to, 0, room, std::string_view(from, strnlen(from, room - 1)));
 }
 
 // The defaults shared by every instance.

@@ -16,6 +16,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/print_manager.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
@@ -200,7 +201,7 @@ RECT EnginePagePainter(HDC dc, int32_t pageNumber) {
     int32_t y0 = top;
     if (s.headerOn) {
         char text[kHeaderRoom] = {};
-        std::strncpy(text, s.header, sizeof text - 1);
+        lstrcpynA(text, s.header, sizeof text);
         ExpandPageFields(text, pageNumber, kHeaderRoom);
         EnginePaintHeader(dc, text, left + 10, top + 5, left + W, top + header + H);
         if (s.border) LineAcross(dc, left, W, top + header);
@@ -209,7 +210,7 @@ RECT EnginePagePainter(HDC dc, int32_t pageNumber) {
     const int32_t contentsTop = y0;
     if (s.legendOn) {
         char text[kLegendRoom] = {};
-        std::strncpy(text, s.legend, sizeof text - 1);
+        lstrcpynA(text, s.legend, sizeof text);
         ExpandPageFields(text, pageNumber, kLegendRoom);
         EnginePaintLegend(dc, text, left + 10, y0 + H + 5, left + W / 2, y0 + H + legend);
         if (s.border) LineAcross(dc, left, W, y0 + H);
@@ -218,7 +219,7 @@ RECT EnginePagePainter(HDC dc, int32_t pageNumber) {
     }
     if (s.footerOn) {
         char text[kFooterRoom] = {};
-        std::strncpy(text, s.footer, sizeof text - 1);
+        lstrcpynA(text, s.footer, sizeof text);
         ExpandPageFields(text, pageNumber, kFooterRoom);
         EnginePaintFooter(dc, text, left + 10, y0 + H + 5, left + W, y0 + H + footer);
         if (s.border) LineAcross(dc, left, W, y0 + H);

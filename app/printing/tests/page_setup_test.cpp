@@ -326,6 +326,31 @@ TEST_F(PageSetupTest, Header_TwoLinesInTwoFonts_StoredInTheSetAndTheFontRecords)
     EXPECT_EQ(firstColour, 0u);
 }
 
+// A header longer than a chunk of the set (100 bytes at 9): the first chunk holds its first 100
+// characters with no terminator, the next the rest, zero-filled; the set reads back the whole header.
+TEST_F(PageSetupTest, Header_LongerThanAChunk_FillsTheFirstAndGoesOnInTheNext) {
+    std::string header;
+    for (int i = 0; i < 150; ++i) header += static_cast<char>('A' + i % 26);
+    presenter_->onDialog("HEADER", [&](HWND d) {
+        SetDlgItemTextA(d, 101, header.c_str());
+        Click(d, IDOK);
+    });
+    presenter_->onDialog("PAGESETUP", [](HWND d) {
+        Click(d, 116);
+        Click(d, IDOK);
+    });
+    ShowPageSetupDialog(0);
+
+    const std::vector<Record> r = SetRecords(997);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(std::string(r[1].begin() + 9, r[1].begin() + 109), header.substr(0, 100));
+    EXPECT_EQ(std::string(r[2].begin() + 9, r[2].begin() + 59), header.substr(100));
+    EXPECT_EQ(Record(r[2].begin() + 59, r[2].end()), Record(50, 0));
+    PageSettings stored;
+    ASSERT_EQ(LoadPageSettings(997, &stored), 0);
+    EXPECT_EQ(std::string(stored.header), header);
+}
+
 TEST_F(PageSetupTest, FontIds_ANewRecordPassesTheRecordsBehindADeletedSlot) {
     LOGFONTA font{};
     std::strcpy(font.lfFaceName, "DejaVu Sans");
@@ -404,6 +429,7 @@ TEST_F(PageSetupTest, AnOrganisationOpenForReadingOnly_HidesUpdateAndTheTextDial
         presenter_->onDialog("PAGESETUP", [&](HWND d) {
             updateShown = IsWindowVisible(GetDlgItem(d, 104)) != FALSE;
             Click(d, 118);
+
             Click(d, writable ? IDOK : IDCANCEL);
         });
         ShowPageSetupDialog(0);
@@ -428,7 +454,6 @@ TEST_F(PageSetupTest, AnOrganisationOpenForReadingOnly_HidesUpdateAndTheTextDial
     Organisation().writable = true;
     Organisation().readOnly = false;
 }
-
 
 // The Header, Legend and Footer dialogs over Page Setup: each is a window of its own, painted in the
 // dialog colour from edge to edge, its controls inside it and not over one another.
