@@ -140,7 +140,7 @@ bool ReadAccountFields(HWND dialog) {
     SetDlgItemTextA(dialog, kSub, sub);
     const int32_t key = bytes::load_i32(s.record, 0);
     char codeKey[16] = {};
-    std::strncpy(codeKey, code, 15);
+    std::memcpy(codeKey, code, strnlen(code, 15));
     for (const auto& other : FindAccounts(1, codeKey))
         if (bytes::load_i32(other.data(), 0) != key) {
             org_list::Refuse(dialog, 14, kMain);

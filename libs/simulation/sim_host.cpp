@@ -1,6 +1,7 @@
 // The simulation library's host windows and its one-message services.
 #include "libs/simulation/sim_host.h"
 
+#include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_print.h"
 #include "shared/hostclient/host_table_step.h"
@@ -8,6 +9,7 @@
 #include "shared/notesxml/library_message_boxes.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -82,11 +84,10 @@ bool SimFormatClock(const char* digits, char* out, size_t size) {
     out[0] = 0;
     if (LibraryHost().hostWindow() == 0 || digits == nullptr) return false;
     char text[16] = {};
-    std::strncpy(text, digits, 14);
+    std::memcpy(text, digits, strnlen(digits, 14));
     char formatted[kFormattedRoom] = {};
     LibraryHost().RequestFormatTypedValueForOutput(kDateAndTimeKind, text, formatted, 0);
-    std::strncpy(out, formatted, size - 1);
-    out[size - 1] = 0;
+    bytes::store_text(out, 0, size, std::string_view(formatted, strnlen(formatted, size - 1)));
     return out[0] != 0;
 }
 
