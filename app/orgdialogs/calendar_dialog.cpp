@@ -533,7 +533,7 @@ void PaintMonthView(HWND view) {
                   kCaptionHeight + (i / 7 + 2) * height};
         if (s.cells[i] == 0) continue;
         FillRect(dc, &cell, s.cells[i] <= 2 ? white : teal);
-        char number[8];
+        char number[12];
         std::snprintf(number, sizeof number, "%2d", DayOfCell(i));
         TextOutA(dc, cell.left + 10, cell.top + 2, number, static_cast<int>(std::strlen(number)));
         if (s.selection == i) {

@@ -6,6 +6,7 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
 #include <cmath>
@@ -80,7 +81,9 @@ int32_t ParseRangeDateTime(ChartDate* date, char* dateText, const char* timeText
     date->day = day;
     date->month = month;
     date->year = year;
-    std::snprintf(dateText, 13, "%04d%02d%02d%02d%02d", year, month, day, hour, minute);
+    char text[64];  // the checks above leave twelve digits; the room takes any numbers
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", year, month, day, hour, minute);
+    lstrcpynA(dateText, text, 13);
     return 1;
 }
 

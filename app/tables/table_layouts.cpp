@@ -170,7 +170,7 @@ int32_t WriteLayoutRecords(const std::string& number, const char* view, const st
         if (!row.hasField()) continue;
         std::vector<uint8_t> r(table_layout::kColumnBytes, 0);
         bytes::store_text(r.data(), 0, 4, number);
-        char text[8];
+        char text[12];
         std::snprintf(text, sizeof text, "%02d", ++column);
         bytes::store_text(r.data(), 4, 3, text);
         bytes::store_text(r.data(), kTitleAt, kTitleBytes, row.title);

@@ -22,6 +22,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/notes_block.h"
 #include "shared/hostclient/host_table_walk.h"
@@ -566,7 +567,7 @@ INT_PTR OpenApplicationGeneral(HWND page, LPARAM init) {
         // Short strings run to 31 characters; the caption keeps 20.
         char operations[64] = {};
         LibraryHost().RequestLoadShortString(1926, operations);
-        std::snprintf(d.caption, sizeof d.caption, "%s", operations);
+        lstrcpynA(d.caption, operations, sizeof d.caption);
         LibraryHost().RequestLoadShortString(1925, label);
     } else {
         LibraryHost().RequestLoadShortString(1924, label);

@@ -1,6 +1,7 @@
 #include "libs/simtables/value_units.h"
 
 #include "libs/currency/currency.h"
+#include "platform/win32/strings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -86,7 +87,7 @@ std::string FormatValue(float value) {
     // The localiser reformats a text that begins with a digit; the magnitude is given, the sign
     // put back after, so a negative duration is not shown as 0.
     char localised[64] = {};
-    std::snprintf(localised, sizeof localised, "%s", printed);
+    lstrcpynA(localised, printed, sizeof localised);
     if (_NumConvSet(std::fabs(value), localised, sizeof localised, 5, 0) == 0) return sign + printed;
     return sign + localised;
 }

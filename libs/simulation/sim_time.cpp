@@ -2,6 +2,8 @@
 // seconds. Only SimTimeNow reads the machine's zone, once, for the fields its clock shows.
 #include "libs/simulation/sim_time.h"
 
+#include "platform/win32/strings.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -252,6 +254,9 @@ void AddSecondsToTime(SimTime& time, int64_t seconds) {
 }
 
 namespace {
+// Six fields of any value, separators and the terminator.
+constexpr size_t kAnyFieldsRoom = 80;
+
 // The fields of a normalised time as fixed-width digits with the separators between them (none
 // for 0); false, with nothing written, when a field does not fit its width or the room is short.
 // Every instant of a run shows its time, so this avoids the formatted-print machinery.
@@ -285,15 +290,19 @@ bool WriteTimeDigits(const SimTime& time, char* out, size_t size, const char sep
 void FormatSimTimestamp(const SimTime& time, char* out, size_t size) {
     static const char separators[5] = {'/', '/', ' ', ':', ':'};
     if (WriteTimeDigits(time, out, size, separators)) return;
-    std::snprintf(out, size, "%04d/%02d/%02d %02d:%02d:%02d", time.year + 1900, time.month + 1, time.day, time.hour,
+    char text[kAnyFieldsRoom];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", time.year + 1900, time.month + 1, time.day, time.hour,
                   time.minute, time.second);
+    lstrcpynA(out, text, static_cast<int>(std::min<size_t>(size, sizeof text)));
 }
 
 void FormatSimDigits(const SimTime& time, char* out, size_t size) {
     static const char separators[5] = {0, 0, 0, 0, 0};
     if (WriteTimeDigits(time, out, size, separators)) return;
-    std::snprintf(out, size, "%04d%02d%02d%02d%02d%02d", time.year + 1900, time.month + 1, time.day, time.hour,
+    char text[kAnyFieldsRoom];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", time.year + 1900, time.month + 1, time.day, time.hour,
                   time.minute, time.second);
+    lstrcpynA(out, text, static_cast<int>(std::min<size_t>(size, sizeof text)));
 }
 
 SimTime SimNeverTime() {

@@ -88,7 +88,7 @@ void WriteControlConnector(ProcessWriteContext& context, ImportProcess& p, Impor
     }
     const int32_t n = ++model.decisionCounter;
     c.decisionNumber = n;
-    char name[16] = {};
+    char name[20] = {};  // "Decision" and any number
     std::snprintf(name, sizeof name, "Decision%d", n);
     TableFileDesc* decisions = context.organisation.FindTable(39);
     ImportRecord decision(decisions, 56);

@@ -2,12 +2,14 @@
 #include "shared/diagramkit/kit_element.h"
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/strings.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_shapes.h"
 #include "shared/diagramkit/slot_pool.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -155,9 +157,10 @@ void CKitLinkElement::forgetEnd(CKitElement* element) {
 
 const char* CKitLinkElement::Label(int32_t mode) {
     char* buffer = LinkLabelBuffer();
-    const auto nameOf = [](CKitElement* e) -> const char* { return e != nullptr ? e->Name() : ""; };
-    if (mode == 0) std::snprintf(buffer, kLabelBytes, "Source : %s", nameOf(source_));
-    else if (mode == 1) std::snprintf(buffer, kLabelBytes, "Target : %s", nameOf(target_));
+    const auto nameOf = [](CKitElement* e) -> std::string { return e != nullptr ? e->Name() : ""; };
+    // A long name is cut to the label's room.
+    if (mode == 0) lstrcpynA(buffer, ("Source : " + nameOf(source_)).c_str(), kLabelBytes);
+    else if (mode == 1) lstrcpynA(buffer, ("Target : " + nameOf(target_)).c_str(), kLabelBytes);
     else if (mode == 2) buffer[0] = 0;
     return buffer;
 }

@@ -226,7 +226,7 @@ std::map<int32_t, std::vector<Record>> ViewCatalogueRecords(std::span<const Tabl
             namespace lc = layout_column_record;
             Record col(lc::size.bytes, 0);
             bytes::store_text(col.data(), lc::layout_number.offset, 4, number);
-            char position[4];
+            char position[12];  // any number; its first three characters are stored
             std::snprintf(position, sizeof position, "%02d", ++column);
             std::memcpy(col.data() + lc::position.offset, position, 3);
             bytes::store_text(col.data(), 7, 38, f.name);

@@ -499,7 +499,7 @@ TEST_F(GanttChartOptionsTest, ApplyTimeScale_OfASetOutsideTheProcessYears_ShowsT
     EXPECT_EQ(s->lowerUnit, 3);
     EXPECT_LE(s->baseYear, year);
     EXPECT_GE(s->endYear, year);
-    char stamp[16] = {};
+    char stamp[64] = {};
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d000000", year, local.tm_mon + 1, local.tm_mday);
     ChartDate today;
     DecodeChartDate(&today, stamp, s->baseYear);

@@ -222,7 +222,7 @@ TEST_F(SimReportsTest, CalcAverageDialog_StartsAtTheWorkingStartOfTheNextWorking
         day.tm_hour = 12;
         const std::time_t at = timegm(&day);
         gmtime_r(&at, &day);
-        char stamp[16] = {};
+        char stamp[64] = {};
         std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, c.hour,
                       c.minute);
         char expected[300] = {};

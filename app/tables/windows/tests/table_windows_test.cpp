@@ -902,7 +902,7 @@ TEST_F(TableWindowsTest, ActivitySchedule_OfANewProcess_DrawsABarForEachTask) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char today[16] = {};
+    char today[64] = {};
     std::snprintf(today, sizeof today, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     RECT area{};
     GetClientRect(chart, &area);
