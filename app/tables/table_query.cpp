@@ -157,7 +157,6 @@ private:
     std::vector<JoinEntry> chain_;
     std::vector<Descriptor> fields_;
     std::vector<ComputedField> computed_;
-    int32_t computedBytes_ = 0;
     Group groups_[2];
     bool testSecond_ = false;
     std::vector<Group> highlights_;

@@ -224,7 +224,7 @@ public:
     // Copies take no selection: the found records belong to the File that located them.
     File(const File& other);
     File& operator=(const File& other);
-    ~File();
+    virtual ~File();
 
     virtual int32_t Open();
     virtual int32_t Close();

@@ -174,7 +174,7 @@ void EnsureLibrariesReady() {
 // ---- Messages --------------------------------------------------------------------------------------
 
 ErrorCapture::ErrorCapture(bool refuseExternal)
-    : previous_(t_capture), refuseExternal_(refuseExternal), previousRefuse_(t_refuseExternal) {
+    : previous_(t_capture), previousRefuse_(t_refuseExternal) {
     EnsureLibrariesReady();
     t_capture = this;
     if (refuseExternal) t_refuseExternal = true;

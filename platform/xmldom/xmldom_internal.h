@@ -48,7 +48,6 @@ public:
 
 private:
     ErrorCapture* previous_;
-    bool refuseExternal_;
     bool previousRefuse_;
     bool has_ = false;
     int code_ = 0;

@@ -93,7 +93,6 @@ private:
     bool destroying_ = false;
     CKitCell* node_ = nullptr;
     CKitShape* shape_;
-    bool flag_ = true;
     CKitOwner* owner_;
     bool selected_ = false;
     CKitObject* parent_ = nullptr;
@@ -102,7 +101,6 @@ private:
     int32_t secondValue_ = 0;
     CSlotList* incoming_;
     CSlotList* outgoing_;
-    bool flag2_ = true;
 };
 
 class CKitLinkElement : public CKitObject {

@@ -136,7 +136,7 @@ void COleDispatchDriver::GetProperty(DISPID dispid, VARTYPE type, void* value) {
     InvokeHelper(dispid, DISPATCH_PROPERTYGET, type, value, VTS_NONE);
 }
 
-void COleDispatchDriver::SetProperty(DISPID dispid, VARTYPE type, ...) {
+void COleDispatchDriver::SetProperty(DISPID dispid, unsigned int type, ...) {
     // The value travels as InvokeHelper takes an argument of its kind.
     const char paramInfo[2] = {static_cast<char>(type), '\0'};
     va_list args;

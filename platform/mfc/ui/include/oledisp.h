@@ -49,7 +49,9 @@ public:
     // (COleDispatchException) after that.
     void InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result, const char* paramInfo, ...);
     void GetProperty(DISPID dispid, VARTYPE type, void* value);
-    void SetProperty(DISPID dispid, VARTYPE type, ...);
+    // The type is passed as an unsigned int: the variable arguments start after it, and a type that
+    // is promoted there (a VARTYPE) leaves va_start undefined.
+    void SetProperty(DISPID dispid, unsigned int type, ...);
     HRESULT LastResult() const { return lastResult_; }
 
     IDispatch* m_lpDispatch = nullptr;

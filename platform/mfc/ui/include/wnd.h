@@ -207,9 +207,10 @@ public:
     HWND UnsubclassWindow();
 
     // Creation: with className null the object's own class (AFX_WND_CLASS). A window of another
-    // class is subclassed once made, so its WM_CREATE does not reach the object.
-    virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
-                        CWnd* parent, UINT id, void* context = nullptr);
+    // class is subclassed once made, so its WM_CREATE does not reach the object. Not virtual: the
+    // kinds of window have Creates of their own arguments, which hide this one.
+    BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, void* context = nullptr);
     BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU idOrMenu, void* param = nullptr);
     // A control of a registered in-process class as a child window, driven through its dispatch
