@@ -2,9 +2,27 @@
 // names, repeated names and fields.
 #include "app/objectpages/process/global_container_page.h"
 
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/text_records.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -112,25 +130,6 @@ TEST(GlobalContainerIndexTest, StoredNumbersRaiseTheAutomaticNumber) {
 }
 
 // ---- The tab over a process whose structure has 17 Int and 4 Char members ----
-
-#include "app/objectpages/host/object_dialog_host.h"
-#include "app/objectpages/task/page_grid.h"
-#include "app/objectpages/text_records.h"
-#include "app/documents/process_files.h"
-#include "app/documents/process_slots.h"
-#include "app/store/record_walks.h"
-#include "app/store/repository.h"
-#include "app/testing/organisation_fixture.h"
-#include "platform/win32/bytes.h"
-#include "platform/win32/commctrl.h"
-#include "platform/win32/controls.h"
-#include "platform/win32/dialog.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/window.h"
-
-#include <algorithm>
-#include <cstring>
-#include <tuple>
 
 constexpr int32_t kStructureKey = 500;
 

@@ -5,15 +5,19 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/process/process_data_frame.h"
 #include "app/objectpages/task/page_grid.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/notify.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -168,8 +172,6 @@ TEST_F(ProcessVariablesTest, ExportTypeAndApplicationGoIntoTheProcessRecordCopy)
 
 // ---- The process data dialog's page over its creator's value block ----
 
-#include "platform/win32/memory.h"
-
 class ProcessValuePageTest : public ProcessVariablesTest {
 protected:
     void TearDown() override {
@@ -274,8 +276,6 @@ TEST_F(ProcessValuePageTest, RecordsBeyondTheTwoHundredShownSurviveASave) {
     }
 }
 
-#include "platform/testing/render_window.h"
-
 TEST_F(ProcessValuePageTest, PaintingFramesTheProcessName) {
     EnsureGuiForTests();
     openValuePage(11200);
@@ -295,9 +295,6 @@ TEST_F(ProcessValuePageTest, PaintingFramesTheProcessName) {
 }
 
 // ---- The process data dialog: the frame over the value page ----
-
-#include "app/objectpages/process/process_data_frame.h"
-#include "platform/win32/notify.h"
 
 // The fixture's Fields tab stays open under the frame, as when the process dialog's button opens it.
 class ProcessDataFrameTest : public ProcessVariablesTest {
