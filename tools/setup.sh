@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-qpa-plugins libxml2-dev libxslt1-dev
 libgtest-dev googletest libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core xvfb
 libcups2-dev cups-daemon libxml2-utils python3-xmlschema libxcb1-dev libxlsxwriter-dev libzip-dev unrtf mold tzdata
-python3-openpyxl pxlib-dev"
+python3-openpyxl pxlib-dev libreoffice-calc-nogui libreoffice-writer-nogui"
 # SQLite is only the benchmark's yardstick: a build without benchmarks does not need it.
 case "$CMAKE_ARGS" in
   *PROCYRA_BENCHMARKS=OFF*) ;;

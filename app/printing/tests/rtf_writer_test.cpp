@@ -237,7 +237,7 @@ TEST_F(RtfWriterTest, ADocumentLeftOpen_IsFinishedWhenTheNextBeginsOrTheWriterEn
         const std::string ending = c.ending;
         EXPECT_EQ(written.substr(written.size() - std::min(written.size(), ending.size())), ending);
         if (n == 1) {
-            EXPECT_TRUE(KeepRtfDocumentForCheck(first, "rtf_left_open", {"A"}));
+            EXPECT_TRUE(KeepDocumentForCheck(first, "rtf_left_open"));
         }
         if (writer) writer->Close(0);
     }
