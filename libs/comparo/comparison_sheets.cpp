@@ -227,7 +227,8 @@ void CompareClassification(ComparePass& p, const char* step, int32_t outputSheet
     p.begin(step, 8, outputSheet);
     // An empty first list keeps one empty row in the summary, so the second starts as after a list of one.
     int32_t s = second ? std::max<int32_t>(CountFilledRows(p.book, 3, 11), 2) + 14 : 11;
-    int32_t m = CountFilledRows(p.book, 3, s) - 1;
+    // A list without entries keeps one empty row in the summary: no entries, not one fewer.
+    int32_t m = std::max(CountFilledRows(p.book, 3, s) - 1, 0);
     ListTables tables{s, {4, m + 9}, {3, 4}, {{5, 6}, {5, 6}}};
     if (!p.first()) {
         tables.starts = {4, FirstPassRows(p) + 9};

@@ -281,7 +281,11 @@ void SummaryResources(SummaryStep& s) {
     int32_t k = s.last(25) - 3;
     if (k <= 0) {
         s.resize(4, -2);
-        for (int32_t c = 3; c <= 10; ++c) s.r.output.setEntry(4, c, "0");
+        // The total row took the template rows' place: its sums over them would show #REF!.
+        Workbook& out = s.r.output;
+        for (int32_t c = 3; c <= std::max(10, out.lastColumn()); ++c) {
+            if (c <= 10 || out.entry(4, c).rfind('=', 0) == 0) out.setEntry(4, c, "0");
+        }
         return;
     }
     s.resize(5, k - 2);
@@ -337,7 +341,10 @@ void SummaryGeneralInfo(SummaryStep& s) {
         factor = "40";
     }
     s.load("procinf.xlsx");
-    r.output.setEntry(5, 2, r.source.text(s.last(5) - 1, 5));
+    // The number of processes stands second of the three rows below the dedicated indirect costs;
+    // without them the row above the last filled one is the list's heading, and there is no count.
+    const int32_t processesRow = s.last(5) - 1;
+    r.output.setEntry(5, 2, processesRow >= 3 ? r.source.text(processesRow, 5) : "0");
     s.load("bpbcs.xlsx");
     s.text(1, 3, 1, 2, 4);
     s.numbers(2, 5, 1, 0);

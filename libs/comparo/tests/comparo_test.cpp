@@ -438,6 +438,7 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         size_t resources;
         size_t functions;
         size_t classes;
+        bool costTotals = true;
     };
     const Case cases[] = {
         {"one case, one of each", 1, 1, 1, 1, 1},
@@ -447,12 +448,15 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         {"five cases, three cost entries", 5, 3, 3, 3, 3},
         {"one case, no classification values", 1, 1, 1, 1, 0},
         {"two cases, nothing classified and no cost entries", 2, 0, 1, 0, 0},
+        {"two cases, no resources", 2, 1, 0, 1, 1},
+        {"two cases, no dedicated indirect cost rows", 2, 0, 1, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportFolderSpec spec;
         spec.processCases = c.cases;
         spec.costEntries = c.costEntries;
+        spec.costTotals = c.costTotals;
         spec.resources = {"Clerk", "Manager", "Driver"};
         spec.resources.resize(c.resources);
         spec.functions = {"Sales", "Billing", "Depot"};
@@ -470,6 +474,9 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         if (c.costEntries > 0) {
             EXPECT_GT(book.number(4, 3), 0) << "the costs of the first list";
         }
+        // "Number of processes" is a number, whatever the process information's cost lists hold.
+        ASSERT_EQ(book.sheetName(15), "General Info");
+        EXPECT_TRUE(book.sheets()[14].rows.at(5).at(2).isNumber) << book.sheets()[14].rows.at(5).at(2).entry;
         for (int s = 1; s <= book.sheetCount(); ++s) {
             book.setCurrentSheet(s);
             for (int r = 1; r <= book.lastRow(); ++r)
@@ -747,6 +754,38 @@ TEST_F(ComparoTest, ShortListsKeepTheirTotalsWhenTheSecondProcessAddsRows) {
             EXPECT_DOUBLE_EQ(book.number(total, 5), (c.totalTwo - c.totalOne) * unit) << sheet;
             // The second table starts five rows below the first one's total row.
             EXPECT_EQ(book.text(total + 5 + static_cast<int32_t>(c.rows.size()) - 1, 2), "Total") << sheet;
+        }
+    }
+}
+
+// Neither process has entries in a classification: its sheet keeps its headings, its totals show 0
+// and its cost table stands below with its own heading row.
+TEST_F(ComparoTest, ClassificationWithoutEntriesInEitherProcess_KeepsItsHeadingsAndTotals) {
+    ReportFolderSpec one;
+    one.classification4 = {};
+    one.classification5 = {};
+    ReportFolderSpec two = one;
+    two.scale = 2;
+    const std::string first = folder("one", one);
+    const std::string second = folder("two", two);
+    const std::string output = temp_.file("compare.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunComparison(first.c_str(), second.c_str(), output.c_str()); }), 0);
+    Workbook book = ReadBack(output);
+    for (int32_t sheet : {10, 11}) {
+        book.setCurrentSheet(sheet);
+        SCOPED_TRACE(book.sheetName(sheet));
+        // The time table: headings on row 3, its total straight below; the cost table's title, its
+        // headings and its total follow three rows on.
+        const struct {
+            int32_t row, column;
+            const char* text;
+        } cells[] = {{3, 3, "Process 1"}, {3, 4, "Process 2"}, {3, 5, "Difference"}, {3, 6, "Together"},
+                     {4, 2, "Total"},     {4, 3, "0"},         {4, 4, "0"},          {4, 5, "0"},
+                     {4, 6, "0"},         {7, 3, "Cost"},      {8, 3, "Process 1"},  {8, 6, "Together"},
+                     {9, 2, "Total"},     {9, 3, "0"},         {9, 6, "0"}};
+        for (const auto& cell : cells) {
+            EXPECT_EQ(book.text(cell.row, cell.column), cell.text) << "row " << cell.row << " column " << cell.column;
+            EXPECT_EQ(book.entry(cell.row, cell.column).find("#REF!"), std::string::npos) << book.entry(cell.row, cell.column);
         }
     }
 }
