@@ -10,6 +10,7 @@
 #include "platform/win32/window.h"
 
 #include "platform/formgrid/workbook.h"
+#include "xlsx_cell_values.h"
 
 #include <xlsxwriter.h>
 
@@ -183,6 +184,17 @@ bool NumberCellValue(const FormGridSheet& sheet, int32_t row, int32_t column, co
     return ReadWorkbookEntryNumber(text, value);
 }
 
+// A text of a workbook as the grid holds it: the file's line break (LF) is the grid's CR LF.
+std::string GridLineBreaks(const std::string& text) {
+    if (text.find('\n') == std::string::npos) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 // The values of the sheet's formulas, computed over its numbers and formulas.
 Workbook FormulaValues(const FormGridSheet& sheet) {
     Workbook book;
@@ -246,6 +258,7 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
     const bool anyFormula = sheet.formulaCells != nullptr && !sheet.formulaCells->empty();
     const Workbook values = anyFormula ? FormulaValues(sheet) : Workbook();
     const int32_t rows = LastUsedRow(sheet);
+    bool anyError = false;  // a formula whose value is an error, cached as that error
     for (int32_t row = 1; row <= rows && !failed; ++row) {
         const auto& cells = (*sheet.cells)[static_cast<size_t>(row - 1)];
         for (int32_t column = 1; column <= static_cast<int32_t>(cells.size()) && !failed; ++column) {
@@ -261,8 +274,15 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
             lxw_error result = LXW_NO_ERROR;
             if (anyFormula && sheet.formulaCells->count({row, column}) != 0) {
                 const double value = values.number(row, column);
-                result = worksheet_write_formula_num(page, r, c, CodePageToUtf8(text.substr(1)).c_str(),
-                                                     formatFor(font, rangeFormat), std::isfinite(value) ? value : 0);
+                const std::string error = values.error(row, column);
+                const std::string formula = CodePageToUtf8(text.substr(1));
+                if (!error.empty()) {
+                    result = worksheet_write_formula_str(page, r, c, formula.c_str(), formatFor(font, rangeFormat), error.c_str());
+                    anyError = true;
+                } else {
+                    result = worksheet_write_formula_num(page, r, c, formula.c_str(), formatFor(font, rangeFormat),
+                                                         std::isfinite(value) ? value : 0);
+                }
             } else if (sheet.dateCells != nullptr && sheet.dateCells->count({row, column}) != 0) {
                 const FormGridDate& d = sheet.dateCells->at({row, column});
                 lxw_datetime when{d.year, d.month, d.day, d.hour, d.minute, static_cast<double>(d.second)};
@@ -273,7 +293,8 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
                 result = worksheet_write_number(page, r, c, number,
                                                 formatFor(font, rangeFormat.empty() ? ShownNumberFormat(text, number) : rangeFormat));
             } else {
-                result = worksheet_write_string(page, r, c, CodePageToUtf8(text).c_str(), formatFor(font, rangeFormat));
+                result = worksheet_write_string(page, r, c, CodePageToUtf8(CellTextLineBreaks(text)).c_str(),
+                                                formatFor(font, rangeFormat));
             }
             failed = result != LXW_NO_ERROR;
         }
@@ -299,6 +320,7 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
         failed = worksheet_set_v_pagebreaks(page, columnBreaks.data()) != LXW_NO_ERROR;
     }
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
+    if (!failed && closed && anyError) failed = !MarkFormulaErrorResults(fresh, temporary);
     if (failed || !closed) {
         DiscardFreshNativeFile(fresh, temporary);
         return false;
@@ -559,7 +581,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         }
         for (int32_t r = 1; r <= book.lastRow(); ++r) {
             rows.emplace_back();
-            for (int32_t c = 1; c <= book.lastColumn(); ++c) rows.back().push_back(book.text(r, c));
+            for (int32_t c = 1; c <= book.lastColumn(); ++c) rows.back().push_back(GridLineBreaks(book.text(r, c)));
         }
         const Workbook::Sheet& first = book.sheets().front();
         if (first.printRow1 > 0 && first.printRow2 <= kFormGridMaxRow && first.printColumn2 <= kFormGridMaxColumn) {

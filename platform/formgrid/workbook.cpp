@@ -70,10 +70,36 @@ bool ReadWorkbookEntryNumber(const std::string& entry, double* value) {
     return true;
 }
 
-// A computed value: a number, or an error (#VALUE!, a circle, division by zero).
+// The errors a formula computes, spelled as a cell shows them and the file stores them.
+enum class FormulaError : int8_t { None, Value, DivideByZero, Reference, Name, Number };
+
+const char* FormulaErrorText(FormulaError error) {
+    switch (error) {
+    case FormulaError::None: return "";
+    case FormulaError::Value: return "#VALUE!";
+    case FormulaError::DivideByZero: return "#DIV/0!";
+    case FormulaError::Reference: return "#REF!";
+    case FormulaError::Name: return "#NAME?";
+    case FormulaError::Number: return "#NUM!";
+    }
+    return "#VALUE!";
+}
+
+// An error token as written ("#REF!"); one not known is taken for #VALUE!.
+FormulaError FormulaErrorOf(const std::string& spelling) {
+    for (FormulaError e : {FormulaError::DivideByZero, FormulaError::Reference, FormulaError::Name, FormulaError::Number}) {
+        if (spelling == FormulaErrorText(e)) return e;
+    }
+    return FormulaError::Value;
+}
+
+// The first of two operands' errors.
+FormulaError EitherFormulaError(FormulaError a, FormulaError b) { return a != FormulaError::None ? a : b; }
+
+// A computed value: a number, or an error.
 struct FormulaValue {
     double number = 0;
-    bool error = false;
+    FormulaError error = FormulaError::None;
 };
 
 std::string WorkbookNumberText(double value) {
@@ -111,18 +137,18 @@ public:
         auto cellIt = rowIt->second.find(column);
         if (cellIt == rowIt->second.end()) return {};
         const WorkbookCell& cell = cellIt->second;
-        if (cell.entry.empty() || cell.entry[0] != '=') return FormulaValue{cell.isNumber ? cell.number : 0, false};
+        if (cell.entry.empty() || cell.entry[0] != '=') return FormulaValue{cell.isNumber ? cell.number : 0, FormulaError::None};
         auto key = std::make_tuple(sheetIndex, row, column);
         auto known = memo_.find(key);
         if (known != memo_.end()) return known->second;
-        if (!busy_.insert(key).second) return FormulaValue{0, true};  // a circle of references
+        if (!busy_.insert(key).second) return FormulaValue{0, FormulaError::Value};  // a circle of references
         tokens_.push_back(TokeniseFormula(cell.entry.substr(1)));
         sheetStack_.push_back(sheetIndex);
         size_t saved = at_;
         at_ = 0;
         FormulaValue result = expression();
         skipSpaces();
-        if (at_ != tokens_.back().size()) result.error = true;
+        if (at_ != tokens_.back().size()) result.error = EitherFormulaError(result.error, FormulaError::Value);
         at_ = saved;
         tokens_.pop_back();
         sheetStack_.pop_back();
@@ -154,10 +180,10 @@ private:
         for (;;) {
             if (takeOperator('+')) {
                 FormulaValue right = term();
-                left = FormulaValue{left.number + right.number, left.error || right.error};
+                left = FormulaValue{left.number + right.number, EitherFormulaError(left.error, right.error)};
             } else if (takeOperator('-')) {
                 FormulaValue right = term();
-                left = FormulaValue{left.number - right.number, left.error || right.error};
+                left = FormulaValue{left.number - right.number, EitherFormulaError(left.error, right.error)};
             } else {
                 return left;
             }
@@ -168,11 +194,12 @@ private:
         for (;;) {
             if (takeOperator('*')) {
                 FormulaValue right = unary();
-                left = FormulaValue{left.number * right.number, left.error || right.error};
+                left = FormulaValue{left.number * right.number, EitherFormulaError(left.error, right.error)};
             } else if (takeOperator('/')) {
                 FormulaValue right = unary();
-                bool error = left.error || right.error || right.number == 0;
-                left = FormulaValue{error ? 0 : left.number / right.number, error};
+                FormulaError error = EitherFormulaError(left.error, right.error);
+                if (error == FormulaError::None && right.number == 0) error = FormulaError::DivideByZero;
+                left = FormulaValue{error != FormulaError::None ? 0 : left.number / right.number, error};
             } else {
                 return left;
             }
@@ -195,7 +222,7 @@ private:
         return -1;
     }
     // A reference or a range, its numbers gathered into `numbers` (texts and empty cells left out).
-    bool reference(std::vector<double>* numbers, FormulaValue* single, bool* error) {
+    bool reference(std::vector<double>* numbers, FormulaValue* single, FormulaError* error) {
         const FormulaToken* token = peek();
         if (!token || token->kind != FormulaTokenKind::Reference) return false;
         FormulaReference first = token->reference;
@@ -207,7 +234,7 @@ private:
             ++at_;
             const FormulaToken* second = peek();
             if (!second || second->kind != FormulaTokenKind::Reference) {
-                *error = true;
+                *error = EitherFormulaError(*error, FormulaError::Value);
                 return true;
             }
             last = second->reference;
@@ -216,7 +243,7 @@ private:
         }
         int32_t sheetIndex = sheetOf(first);
         if (sheetIndex < 0) {
-            *error = true;
+            *error = EitherFormulaError(*error, FormulaError::Reference);
             return true;
         }
         if (!range) {
@@ -232,7 +259,7 @@ private:
                     }
                 }
             }
-            if (single->error) *error = true;
+            *error = EitherFormulaError(*error, single->error);
             return true;
         }
         int32_t row1 = std::min(first.row, last.row), row2 = std::max(first.row, last.row);
@@ -245,20 +272,20 @@ private:
                 bool formula = !cell.entry.empty() && cell.entry[0] == '=';
                 if (!cell.isNumber && !formula) continue;
                 FormulaValue v = cellValue(sheetIndex, rowIt->first, cellIt->first);
-                if (v.error) *error = true;
+                *error = EitherFormulaError(*error, v.error);
                 if (numbers) numbers->push_back(v.number);
             }
         }
-        if (!numbers) *error = true;  // a range outside a function
+        if (!numbers) *error = EitherFormulaError(*error, FormulaError::Value);  // a range outside a function
         return true;
     }
     FormulaValue function(const std::string& rawName) {
         std::string name = LowerText(rawName);
         ++at_;  // the name
-        if (!peek() || peek()->kind != FormulaTokenKind::Open) return FormulaValue{0, true};
+        if (!peek() || peek()->kind != FormulaTokenKind::Open) return FormulaValue{0, FormulaError::Name};
         ++at_;
         std::vector<double> numbers;
-        bool error = false;
+        FormulaError error = FormulaError::None;
         const FormulaToken* token = peek();
         if (token && token->kind == FormulaTokenKind::Close) {
             ++at_;
@@ -267,7 +294,7 @@ private:
                 FormulaValue single;
                 size_t before = at_;
                 size_t gathered = numbers.size();
-                bool referenceError = false;
+                FormulaError referenceError = FormulaError::None;
                 if (reference(&numbers, &single, &referenceError)) {
                     const FormulaToken* after = peek();
                     if (after && after->kind != FormulaTokenKind::Comma && after->kind != FormulaTokenKind::Close) {
@@ -275,14 +302,14 @@ private:
                         at_ = before;
                         numbers.resize(gathered);
                         FormulaValue v = expression();
-                        error = error || v.error;
+                        error = EitherFormulaError(error, v.error);
                         numbers.push_back(v.number);
                     } else {
-                        error = error || referenceError;
+                        error = EitherFormulaError(error, referenceError);
                     }
                 } else {
                     FormulaValue v = expression();
-                    error = error || v.error;
+                    error = EitherFormulaError(error, v.error);
                     numbers.push_back(v.number);
                 }
                 const FormulaToken* separator = peek();
@@ -294,40 +321,41 @@ private:
                     ++at_;
                     break;
                 }
-                return FormulaValue{0, true};
+                return FormulaValue{0, FormulaError::Value};
             }
         }
-        if (error) return FormulaValue{0, true};
+        if (error != FormulaError::None) return FormulaValue{0, error};
         double sum = 0;
         for (double n : numbers) sum += n;
-        if (name == "sum") return FormulaValue{sum, false};
+        if (name == "sum") return FormulaValue{sum, FormulaError::None};
         if (name == "average") {
-            if (numbers.empty()) return FormulaValue{0, true};
-            return FormulaValue{sum / static_cast<double>(numbers.size()), false};
+            if (numbers.empty()) return FormulaValue{0, FormulaError::DivideByZero};
+            return FormulaValue{sum / static_cast<double>(numbers.size()), FormulaError::None};
         }
-        if (name == "count") return FormulaValue{static_cast<double>(numbers.size()), false};
+        if (name == "count") return FormulaValue{static_cast<double>(numbers.size()), FormulaError::None};
         if (name == "min" || name == "max") {
-            if (numbers.empty()) return FormulaValue{0, false};
+            if (numbers.empty()) return FormulaValue{0, FormulaError::None};
             auto pick = name == "min" ? std::min_element(numbers.begin(), numbers.end())
                                       : std::max_element(numbers.begin(), numbers.end());
-            return FormulaValue{*pick, false};
+            return FormulaValue{*pick, FormulaError::None};
         }
         if (name == "log10") {
-            if (numbers.size() != 1 || numbers[0] <= 0) return FormulaValue{0, true};
-            return FormulaValue{std::log10(numbers[0]), false};
+            if (numbers.size() != 1) return FormulaValue{0, FormulaError::Value};
+            if (numbers[0] <= 0) return FormulaValue{0, FormulaError::Number};
+            return FormulaValue{std::log10(numbers[0]), FormulaError::None};
         }
-        return FormulaValue{0, true};
+        return FormulaValue{0, FormulaError::Name};
     }
     FormulaValue primary() {
         const FormulaToken* token = peek();
-        if (!token) return FormulaValue{0, true};
+        if (!token) return FormulaValue{0, FormulaError::Value};
         switch (token->kind) {
         case FormulaTokenKind::Number:
             ++at_;
-            return FormulaValue{token->number, false};
+            return FormulaValue{token->number, FormulaError::None};
         case FormulaTokenKind::Reference: {
             FormulaValue single;
-            bool error = false;
+            FormulaError error = FormulaError::None;
             reference(nullptr, &single, &error);
             return FormulaValue{single.number, error};
         }
@@ -337,13 +365,16 @@ private:
             ++at_;
             FormulaValue inner = expression();
             const FormulaToken* close = peek();
-            if (!close || close->kind != FormulaTokenKind::Close) return FormulaValue{0, true};
+            if (!close || close->kind != FormulaTokenKind::Close) return FormulaValue{0, FormulaError::Value};
             ++at_;
             return inner;
         }
+        case FormulaTokenKind::Error:
+            ++at_;
+            return FormulaValue{0, FormulaErrorOf(token->spelling)};
         default:
             ++at_;
-            return FormulaValue{0, true};
+            return FormulaValue{0, FormulaError::Value};
         }
     }
 
@@ -450,7 +481,18 @@ double Workbook::value(const WorkbookCell& cell, int32_t sheetIndex, int32_t row
     if (cell.entry.empty() || cell.entry[0] != '=') return cell.isNumber ? cell.number : 0;
     if (!evaluator_) evaluator_ = std::make_unique<WorkbookEvaluator>(*this);
     FormulaValue v = evaluator_->cellValue(sheetIndex, row, column);
-    return v.error ? std::nan("") : v.number;
+    return v.error != FormulaError::None ? std::nan("") : v.number;
+}
+
+std::string Workbook::errorAt(int32_t sheetIndex, int32_t row, int32_t column) const {
+    if (!evaluator_) evaluator_ = std::make_unique<WorkbookEvaluator>(*this);
+    return FormulaErrorText(evaluator_->cellValue(sheetIndex, row, column).error);
+}
+
+std::string Workbook::error(int32_t row, int32_t column) const {
+    const WorkbookCell* cell = find(row, column);
+    if (!cell || cell->entry.empty() || cell->entry[0] != '=') return {};
+    return errorAt(current_ - 1, row, column);
 }
 
 std::string Workbook::text(int32_t row, int32_t column) const {
@@ -458,7 +500,7 @@ std::string Workbook::text(int32_t row, int32_t column) const {
     if (!cell) return {};
     if (cell->entry.empty() || cell->entry[0] != '=') return cell->entry;
     double v = value(*cell, current_ - 1, row, column);
-    return std::isnan(v) ? "#VALUE!" : WorkbookNumberText(v);
+    return std::isnan(v) ? error(row, column) : WorkbookNumberText(v);
 }
 
 std::string Workbook::entry(int32_t row, int32_t column) const {

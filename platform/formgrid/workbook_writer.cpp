@@ -1,7 +1,8 @@
 // Writes a workbook as ".xlsx" with libxlsxwriter: texts as strings, numbers as numbers, formulas
-// with their computed values, a number format per cell. The file is made under a temporary name
+// with their computed values or errors, a number format per cell. The file is made under a temporary name
 // beside the target and put in its place only when complete.
 #include "platform/formgrid/workbook.h"
+#include "xlsx_cell_values.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
@@ -63,6 +64,7 @@ int32_t Workbook::write(const std::string& path) const {
     };
     std::set<std::string> usedNames;
     bool failed = false;
+    bool anyError = false;  // a formula whose value is an error, cached as that error
     for (size_t s = 0; s < sheets_.size() && !failed; ++s) {
         std::string name = CodePageToUtf8(WritableSheetName(sheets_[s].name, static_cast<int32_t>(s + 1), &usedNames));
         lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
@@ -81,18 +83,26 @@ int32_t Workbook::write(const std::string& path) const {
                 if (cell.entry.empty()) {
                     result = worksheet_write_blank(sheet, r, c, format);
                 } else if (cell.entry[0] == '=') {
-                    double v = std::isfinite(cell.number) ? cell.number : 0;
-                    result = worksheet_write_formula_num(sheet, r, c, CodePageToUtf8(cell.entry.substr(1)).c_str(), format, v);
+                    const std::string formula = CodePageToUtf8(cell.entry.substr(1));
+                    const std::string error = std::isnan(cell.number) ? errorAt(static_cast<int32_t>(s), row.first, cellPair.first) : "";
+                    if (!error.empty()) {
+                        result = worksheet_write_formula_str(sheet, r, c, formula.c_str(), format, error.c_str());
+                        anyError = true;
+                    } else {
+                        double v = std::isfinite(cell.number) ? cell.number : 0;
+                        result = worksheet_write_formula_num(sheet, r, c, formula.c_str(), format, v);
+                    }
                 } else if (cell.isNumber) {
                     result = worksheet_write_number(sheet, r, c, cell.number, format);
                 } else {
-                    result = worksheet_write_string(sheet, r, c, CodePageToUtf8(cell.entry).c_str(), format);
+                    result = worksheet_write_string(sheet, r, c, CodePageToUtf8(CellTextLineBreaks(cell.entry)).c_str(), format);
                 }
                 if (result != LXW_NO_ERROR) failed = true;
             }
         }
     }
     lxw_error closed = workbook_close(book);
+    if (!failed && closed == LXW_NO_ERROR && anyError) failed = !MarkFormulaErrorResults(fresh, temporary);
     if (failed || closed != LXW_NO_ERROR) {
         DiscardFreshNativeFile(fresh, temporary);
         return workbook_error::CannotWrite;

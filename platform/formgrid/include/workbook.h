@@ -79,8 +79,11 @@ public:
     // other a text; an empty entry clears the cell but keeps its format.
     bool setEntry(int32_t row, int32_t column, const std::string& entry);
     // The cell's text: a text as written, a number as written, a formula's computed value
-    // (shortest plain notation); "" for an empty cell.
+    // (shortest plain notation) or its error ("#DIV/0!"); "" for an empty cell.
     std::string text(int32_t row, int32_t column) const;
+    // The error a formula computes, as a cell shows it: "#VALUE!", "#DIV/0!", "#REF!", "#NAME?" or
+    // "#NUM!"; "" for a formula with a value and for any other cell.
+    std::string error(int32_t row, int32_t column) const;
     // The formula or the written entry.
     std::string entry(int32_t row, int32_t column) const;
     // A number or a formula's value; 0 for an empty or text cell.
@@ -133,6 +136,7 @@ private:
     const WorkbookCell* find(int32_t row, int32_t column) const;
     void changed() { ++generation_; }
     double value(const WorkbookCell& cell, int32_t sheetIndex, int32_t row, int32_t column) const;
+    std::string errorAt(int32_t sheetIndex, int32_t row, int32_t column) const;
     void adjustReferences(int32_t sheetIndex, int32_t firstRow, int32_t lastRow, int32_t column1,
                           int32_t column2, int32_t delta);
 

@@ -8,6 +8,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/workbook_check.h"
+#include "zip_parts.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
@@ -265,6 +266,33 @@ TEST_F(FormGridTest, SaveAsIntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) 
         EXPECT_FALSE(std::filesystem::is_symlink(folder.file(name)));
         if (type == 1) { EXPECT_EQ(folder.read(name), "Cost\r\n"); }
     }
+}
+
+// A saved grid stores a formula whose value is an error with that error (not 0), and a text's line
+// break as LF alone, as the heading "Dedicated\r\nIndirect Costs" of a report sheet.
+TEST_F(FormGridTest, SavedWorkbook_StoresErrorsAndLineBreaksAsReadersShowThem) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 4);
+    GridSetMaxCol(grid_, 2);
+    GridSetCellText(grid_, 1, 1, "Dedicated\r\nIndirect Costs");
+    GridSetCellEntry(grid_, 2, 1, "4");
+    GridSetCellEntry(grid_, 3, 1, "=A2/0");
+    GridSetCellEntry(grid_, 4, 1, "=AVERAGE(B1:B2)");
+    GridSetCellEntry(grid_, 4, 2, "=A2*2");
+    const std::string path = folder.file("errors.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    const std::string sheet = ZipPartText(path, "xl/worksheets/sheet1.xml");
+    for (const char* stored : {"t=\"e\"><f>A2/0</f><v>#DIV/0!</v>", "t=\"e\"><f>AVERAGE(B1:B2)</f><v>#DIV/0!</v>",
+                               "><f>A2*2</f><v>8</v>"})
+        EXPECT_NE(sheet.find(stored), std::string::npos) << stored << " in " << sheet;
+    const std::string strings = ZipPartText(path, "xl/sharedStrings.xml");
+    EXPECT_NE(strings.find("Dedicated\nIndirect Costs"), std::string::npos) << strings;
+    EXPECT_EQ(strings.find("_x000D_"), std::string::npos) << strings;
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "grid_errors",
+                                     {{"A1", 's', "Dedicated\nIndirect Costs"},
+                                      {"A3", 'e', "#DIV/0!"},
+                                      {"A4", 'e', "#DIV/0!"},
+                                      {"B4", 'f', "=A2*2"}}));
 }
 
 // What a cell holds reaches the saved workbook: an entry that spells a number is a number with the

@@ -3,6 +3,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/workbook_check.h"
+#include "zip_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(WorkbookTest, EntriesBecomeTextsNumbersAndComputedFormulas) {
     EXPECT_DOUBLE_EQ(book.number(8, 2), 5.0 / 3);
     EXPECT_DOUBLE_EQ(book.number(9, 2), 13.5);
     EXPECT_EQ(book.text(10, 2), "1");
-    EXPECT_EQ(book.text(11, 2), "#VALUE!");
+    EXPECT_EQ(book.text(11, 2), "#DIV/0!");
     EXPECT_EQ(book.text(12, 2), "#VALUE!");  // a circle, not a hang
     EXPECT_EQ(book.entry(7, 2), "=SUM(B4:B6)");
     book.setEntry(4, 2, "12");
@@ -98,7 +99,7 @@ TEST_F(WorkbookTest, WholeRowInsertAndDeleteMoveCellsAndFormulas) {
     book.setEntry(10, 1, "=B4+1");
     ASSERT_TRUE(book.deleteCells(4, -1, 4, -1, 3));
     EXPECT_EQ(book.entry(9, 1), "=#REF!+1");
-    EXPECT_EQ(book.text(9, 1), "#VALUE!");
+    EXPECT_EQ(book.text(9, 1), "#REF!");
     // Row -1 to -3: every row.
     ASSERT_TRUE(book.deleteCells(-1, -1, -3, -1, 3));
     EXPECT_EQ(book.lastRow(), 0);
@@ -172,6 +173,54 @@ TEST_F(WorkbookTest, WrittenWorkbookReadsBackWithValuesFormatsAndSheets) {
                                       {"'Sheet 2'!B4", 'n', "2.5"},
                                       {"'Sheet 2'!B6", 'f', "=SUM(B4:B5)"},
                                       {"'Sheet 2'!B7", 's', "12.5h"}}));
+}
+
+// A formula whose value is an error is stored with that error, not with 0, so that a reader which
+// shows the values written shows the error; a line break of a text is stored as LF alone (a CR
+// would come back as "_x000D_" or be dropped).
+TEST_F(WorkbookTest, ErrorsAndLineBreaksAreStoredAsReadersShowThem) {
+    TempFolder folder;
+    Workbook book;
+    book.setEntry(1, 1, "2");
+    const struct {
+        int32_t row;
+        const char* entry;
+        const char* shown;
+        const char* stored;  // the cell as the sheet's part holds it
+    } cells[] = {
+        {2, "=A1/0", "#DIV/0!", "<c r=\"A2\" t=\"e\"><f>A1/0</f><v>#DIV/0!</v></c>"},
+        {3, "=AVERAGE(C1:C2)", "#DIV/0!", "<c r=\"A3\" t=\"e\"><f>AVERAGE(C1:C2)</f><v>#DIV/0!</v></c>"},
+        {4, "=#REF!+1", "#REF!", "<c r=\"A4\" t=\"e\"><f>#REF!+1</f><v>#REF!</v></c>"},
+        {5, "=A1*3", "6", "<c r=\"A5\"><f>A1*3</f><v>6</v></c>"},
+    };
+    for (const auto& c : cells) book.setEntry(c.row, 1, c.entry);
+    book.setEntry(6, 1, "Dedicated\r\nIndirect Costs");
+    book.setEntry(7, 1, "One\rTwo\nThree");
+    for (const auto& c : cells) EXPECT_EQ(book.text(c.row, 1), c.shown) << c.entry;
+    const std::string path = folder.file("errors.xlsx");
+    ASSERT_EQ(book.write(path), 0);
+
+    const std::string sheet = ZipPartText(path, "xl/worksheets/sheet1.xml");
+    for (const auto& c : cells) EXPECT_NE(sheet.find(c.stored), std::string::npos) << c.entry << " in " << sheet;
+    const std::string strings = ZipPartText(path, "xl/sharedStrings.xml");
+    EXPECT_NE(strings.find("Dedicated\nIndirect Costs"), std::string::npos) << strings;
+    EXPECT_NE(strings.find("One\nTwo\nThree"), std::string::npos) << strings;
+    EXPECT_EQ(strings.find("_x000D_"), std::string::npos) << strings;
+
+    Workbook back;
+    ASSERT_EQ(back.read(path), 0);
+    for (const auto& c : cells) {
+        EXPECT_EQ(back.entry(c.row, 1), c.entry);
+        EXPECT_EQ(back.text(c.row, 1), c.shown);
+    }
+    EXPECT_EQ(back.text(6, 1), "Dedicated\nIndirect Costs");
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "workbook_errors",
+                                     {{"A2", 'e', "#DIV/0!"},
+                                      {"A3", 'e', "#DIV/0!"},
+                                      {"A4", 'e', "#REF!"},
+                                      {"A5", 'f', "=A1*3"},
+                                      {"A6", 's', "Dedicated\nIndirect Costs"},
+                                      {"A7", 's', "One\nTwo\nThree"}}));
 }
 
 TEST_F(WorkbookTest, TruncatedOrForeignFilesAreRefusedAndChangeNothing) {

@@ -52,6 +52,23 @@ std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<Z
 }
 
 // Made by doubling.
+std::string ZipPartText(const std::string& path, const std::string& name) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    std::string text;
+    zip_stat_t stat;
+    if (zip_stat(archive, name.c_str(), 0, &stat) == 0) {
+        if (zip_file_t* file = zip_fopen(archive, name.c_str(), 0)) {
+            text.resize(stat.size);
+            if (zip_fread(file, text.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) text.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_discard(archive);
+    return text;
+}
+
 std::string Repeated(const std::string& text, size_t times) {
     std::string out;
     out.reserve(text.size() * times);

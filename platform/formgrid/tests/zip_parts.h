@@ -17,5 +17,8 @@ std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored = false, int
 // the given parts added to the archive.
 std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<ZipPart> parts, int level = 1);
 
+// The text of the part `name` of the archive file at `path`; "" when there is none.
+std::string ZipPartText(const std::string& path, const std::string& name);
+
 // The text `times` times over.
 std::string Repeated(const std::string& text, size_t times);
