@@ -439,6 +439,7 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         size_t functions;
         size_t classes;
         bool costTotals = true;
+        const char* kept = nullptr;  // the name the workbook is kept under for the other readers
     };
     const Case cases[] = {
         {"one case, one of each", 1, 1, 1, 1, 1},
@@ -448,8 +449,8 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         {"five cases, three cost entries", 5, 3, 3, 3, 3},
         {"one case, no classification values", 1, 1, 1, 1, 0},
         {"two cases, nothing classified and no cost entries", 2, 0, 1, 0, 0},
-        {"two cases, no resources", 2, 1, 0, 1, 1},
-        {"two cases, no dedicated indirect cost rows", 2, 0, 1, 1, 1, false},
+        {"two cases, no resources", 2, 1, 0, 1, 1, true, "comparo_summary_no_resources"},
+        {"two cases, no dedicated indirect cost rows", 2, 0, 1, 1, 1, false, "comparo_summary_no_cost_rows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,6 +478,12 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         // "Number of processes" is a number, whatever the process information's cost lists hold.
         ASSERT_EQ(book.sheetName(15), "General Info");
         EXPECT_TRUE(book.sheets()[14].rows.at(5).at(2).isNumber) << book.sheets()[14].rows.at(5).at(2).entry;
+        // Another reader computes the formulas again, with the same values.
+        if (c.kept) {
+            EXPECT_TRUE(KeepWorkbookForCheck(output, c.kept,
+                                             {{"'General Info'!A5", 's', "Number of processes"},
+                                              {"'General Info'!B6", 'f', "=B5*B17"}}));
+        }
         for (int s = 1; s <= book.sheetCount(); ++s) {
             book.setCurrentSheet(s);
             for (int r = 1; r <= book.lastRow(); ++r)
@@ -788,6 +795,10 @@ TEST_F(ComparoTest, ClassificationWithoutEntriesInEitherProcess_KeepsItsHeadings
             EXPECT_EQ(book.entry(cell.row, cell.column).find("#REF!"), std::string::npos) << book.entry(cell.row, cell.column);
         }
     }
+    EXPECT_TRUE(KeepWorkbookForCheck(output, "comparo_compare_no_classes",
+                                     {{"'Classification 4'!C3", 's', "Process 1"},
+                                      {"'Classification 4'!B4", 's', "Total"},
+                                      {"'Classification 5'!B9", 's', "Total"}}));
 }
 
 TEST_F(ComparoTest, DifferentTimeUnitsLeaveTheUnfilledTemplate) {
