@@ -150,6 +150,7 @@ def main():
         except Exception as error:  # the reader refuses the file
             print("%s: cannot be read: %s" % (name, error))
             failed += 1
+            kept.append((name, workbook, {}))  # and LibreOffice's word on it too
             continue
         declared = {}
         kept.append((name, workbook, declared))
