@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -84,12 +86,13 @@ bool ArchiveBytes(const std::vector<std::pair<std::string, std::string>>& entrie
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_error_fini(&error);
     if (buffer == nullptr) return false;
-    zip_source_keep(buffer);
     bool ok = false;
     zip_error_init(&error);
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     zip_error_fini(&error);
     if (archive != nullptr) {
+        // The archive takes the buffer and lets it go when closed: it is kept to be read then.
+        zip_source_keep(buffer);
         ok = true;
         for (const auto& [name, content] : entries) {
             void* copy = std::malloc(content.empty() ? 1 : content.size());
