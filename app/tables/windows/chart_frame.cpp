@@ -59,11 +59,15 @@ bool MakeChartCanvas(HDC dc, int left, int top, int right, int bottom, ChartCanv
 
 void MapChart(const ChartCanvas& c, double extent, double pixels, double x, double y, bool yUp) {
     SetMapMode(c.dc, MM_ANISOTROPIC);
-    // Whole-number extents: the logical extent and the device pixels it spans, both times 16.
-    const int e = std::max(1, Round(extent * 16));
+    // Whole-number extents: the logical extent and the device pixels it spans, both multiplied so
+    // that the larger is about 2^20. A small factor rounds a page's scale onto the preview bitmap
+    // (about a sixth) by up to a tenth, and the plot then spreads over the embedded legend.
+    const double larger = std::max({extent, pixels * c.scaleX, pixels * c.scaleY, 1e-6});
+    const double f = std::max(16.0, std::floor(1048576.0 / larger));
+    const int e = std::max(1, Round(extent * f));
     SetWindowExtEx(c.dc, e, e, nullptr);
-    const int vx = std::max(1, Round(pixels * c.scaleX * 16));
-    const int vy = std::max(1, Round(pixels * c.scaleY * 16));
+    const int vx = std::max(1, Round(pixels * c.scaleX * f));
+    const int vy = std::max(1, Round(pixels * c.scaleY * f));
     SetViewportExtEx(c.dc, vx, yUp ? -vy : vy, nullptr);
     SetWindowOrgEx(c.dc, 0, 0, nullptr);
     SetViewportOrgEx(c.dc, c.originX + Round(x * c.scaleX), c.originY + Round(y * c.scaleY), nullptr);

@@ -556,3 +556,47 @@ TEST_F(ChartWindowTest, PreviewLegend_StaysInsideItsRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A preview draws a page of printer pixels into a bitmap about a sixth of its size: the plot keeps
+// to its side of the embedded legend there too, so every legend row shows its swatch.
+TEST_F(ChartWindowTest, PreviewLegend_RowsAreNotCoveredByThePlot) {
+    std::vector<std::string> labels;
+    std::vector<Item> items;
+    for (int i = 0; i < 12; ++i) labels.push_back("Item " + std::to_string(i));
+    for (int i = 0; i < 12; ++i) items.push_back({labels[static_cast<size_t>(i)].c_str(), static_cast<float>(i + 1)});
+    std::vector<uint8_t> def = definition(1, 2, items.size(), true, false);
+    bytes::store_i32(def.data(), cd::kTotalValue, 1);
+    HWND chart = open(items, def);
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1220, 700);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 1220, 700};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ChartModuleState& m = ChartModule();
+    m.deviceWidth = 1170;
+    m.deviceHeight = 644;
+    m.logicalWidth = 6905;
+    m.logicalHeight = 3801;
+    RenderChartPreview(chart, dc, 20, 20, 1192, 664);
+    ChartBlocks b(chart);
+    const int32_t left = b.get(cd::kRectangles), top = b.get(cd::kRectangles + 4);
+    ASSERT_GT(left, 0);
+    const double sx = 1170.0 / 6905, sy = 644.0 / 3801;
+    const int x0 = 20 + static_cast<int>(left * sx), x1 = 20 + 1170, y0 = 20 + static_cast<int>(top * sy), y1 = 20 + 644;
+    for (int32_t i = 0; i < 12; ++i) {
+        int found = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (GetPixel(dc, x, y) == ChartItemColour(i)) ++found;
+        EXPECT_GT(found, 0) << "no swatch of item " << i;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+}  // namespace
