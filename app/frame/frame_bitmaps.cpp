@@ -68,32 +68,98 @@ void Register(HINSTANCE instance, const char* name, const std::vector<uint8_t>& 
     if (!file.empty()) RegisterBitmapResource(instance, name, file.data(), file.size());
 }
 
-}  // namespace
+// What a bitmap push button shows on its face, by control id: the chart window's Print, Preview
+// and Options have pictures of their own; the others a down arrow.
+enum class ButtonPicture { Arrow, Printer, Preview, Options };
 
-// A push-button face: raised (state 0), sunken (1) or greyed (2), with a down arrow.
-void DrawButtonFace(HDC dc, int state) {
+ButtonPicture PictureOfButton(int id) {
+    switch (id) {
+    case 400: return ButtonPicture::Printer;
+    case 300: return ButtonPicture::Preview;
+    case 500: return ButtonPicture::Options;
+    default: return ButtonPicture::Arrow;
+    }
+}
+
+void OutlinedBox(HDC dc, int left, int top, int right, int bottom, COLORREF fill, COLORREF ink) {
+    HBRUSH brush = CreateSolidBrush(fill);
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Rectangle(dc, left, top, right, bottom);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+void InkLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF ink) {
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// A push-button face: raised (state 0), sunken (1) or greyed (2), with the button's picture.
+void DrawButtonFace(HDC dc, ButtonPicture picture, int state) {
     RECT face{0, 0, kButtonFaceSize, kButtonFaceSize};
     HBRUSH fill = CreateSolidBrush(RGB(192, 192, 192));
     FillRect(dc, &face, fill);
     DeleteObject(fill);
     DrawEdge(dc, &face, state == 1 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    const int shift = state == 1 ? 1 : 0;
-    const POINT arrow[] = {{4 + shift, 6 + shift}, {12 + shift, 6 + shift}, {8 + shift, 10 + shift}};
-    HBRUSH ink = CreateSolidBrush(state == 2 ? RGB(128, 128, 128) : RGB(0, 0, 0));
-    HGDIOBJ oldBrush = SelectObject(dc, ink);
+    const int d = state == 1 ? 1 : 0;
+    const COLORREF ink = state == 2 ? RGB(128, 128, 128) : RGB(0, 0, 0);
+    const COLORREF paper = RGB(255, 255, 255);
+    switch (picture) {
+    case ButtonPicture::Printer:
+        OutlinedBox(dc, 5 + d, 2 + d, 11 + d, 7 + d, paper, ink);     // the sheet going in
+        OutlinedBox(dc, 2 + d, 6 + d, 14 + d, 11 + d, RGB(128, 128, 128), ink);  // the body
+        OutlinedBox(dc, 4 + d, 10 + d, 12 + d, 14 + d, paper, ink);   // the printed sheet
+        return;
+    case ButtonPicture::Preview: {
+        OutlinedBox(dc, 2 + d, 2 + d, 10 + d, 14 + d, paper, ink);    // a page
+        HPEN pen = CreatePen(PS_SOLID, 1, ink);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Ellipse(dc, 6 + d, 5 + d, 12 + d, 11 + d);                     // a lens over it
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        InkLine(dc, 11 + d, 10 + d, 14 + d, 13 + d, ink);
+        InkLine(dc, 11 + d, 11 + d, 14 + d, 14 + d, ink);
+        return;
+    }
+    case ButtonPicture::Options:
+        // Three sliders, their knobs at different places.
+        for (int row = 0; row < 3; ++row) {
+            const int y = 4 + row * 4 + d;
+            InkLine(dc, 3 + d, y, 13 + d, y, ink);
+            const int knob = (row == 1 ? 9 : row == 0 ? 5 : 7) + d;
+            OutlinedBox(dc, knob - 1, y - 1, knob + 2, y + 2, paper, ink);
+        }
+        return;
+    case ButtonPicture::Arrow: break;
+    }
+    const POINT arrow[] = {{4 + d, 6 + d}, {12 + d, 6 + d}, {8 + d, 10 + d}};
+    HBRUSH brush = CreateSolidBrush(ink);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     Polygon(dc, arrow, 3);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
-    DeleteObject(ink);
+    DeleteObject(brush);
 }
+
+}  // namespace
 
 void RegisterFrameBitmaps(HINSTANCE instance) {
     // The bitmap push buttons: "BM" + control id + 1, 2 and 3 for each button id in use.
     for (int id : {100, 200, 300, 400, 500, 600, 700, 900, 1300})
         for (int state = 0; state < 3; ++state)
             Register(instance, ("BM" + std::to_string(id + state + 1)).c_str(),
-                     DrawBitmapFile(kButtonFaceSize, kButtonFaceSize, [state](HDC dc) { DrawButtonFace(dc, state); }));
+                     DrawBitmapFile(kButtonFaceSize, kButtonFaceSize, [id, state](HDC dc) { DrawButtonFace(dc, PictureOfButton(id), state); }));
     Register(instance, kSplashBitmapName, DrawBitmapFile(kSplashWidth, kSplashHeight, DrawSplash));
     Register(instance, kAboutBitmapName, DrawBitmapFile(48, 48, DrawAboutPicture));
     Register(instance, kGreyBitmapName,

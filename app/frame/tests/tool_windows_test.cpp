@@ -18,6 +18,7 @@
 #include "app/repository/process_windows.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
@@ -302,6 +303,36 @@ TEST_F(ToolWindowsTest, BitmapButton_DraggedOutside_ShowsReleasedAndStillSendsIt
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].wParam, 900u);
     EXPECT_EQ(sent[0].lParam, 0);
+    DestroyWindow(parent);
+}
+
+// The chart window's Print (400), Preview (300) and Options (500) buttons each show a picture of
+// their own, released and pressed.
+TEST_F(ToolWindowsTest, BitmapButtons_OfTheChartWindow_ShowPicturesOfTheirOwn) {
+    HWND parent = CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, frame_, 0, instance(), nullptr);
+    const int ids[] = {400, 300, 500};
+    HWND buttons[3] = {};
+    for (int i = 0; i < 3; ++i)
+        buttons[i] = CreateWindow("BitMapPuttonClass", "", WS_CHILD | WS_VISIBLE, i * 30, 0, 30, 30, parent,
+                                  static_cast<HMENU>(ids[i]), instance(), nullptr);
+    auto pictures = [&](int state) {
+        for (HWND b : buttons) SendMessage(b, state ? WM_LBUTTONDOWN : WM_LBUTTONUP, state ? MK_LBUTTON : 0, MAKELPARAM(5, 5));
+        const RenderedImage image = RenderWindowToImage(parent);
+        std::vector<std::vector<COLORREF>> out;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<COLORREF>& pixels = out.emplace_back();
+            for (int y = 0; y < 30; ++y)
+                for (int x = i * 30; x < i * 30 + 30; ++x) pixels.push_back(image.pixel(x, y));
+            EXPECT_GT(image.countDark(RECT{i * 30, 0, i * 30 + 30, 30}), 5) << ids[i];
+        }
+        return out;
+    };
+    for (int state : {1, 0}) {
+        const auto shown = pictures(state);
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j) EXPECT_TRUE(shown[static_cast<size_t>(i)] != shown[static_cast<size_t>(j)])
+                    << ids[i] << " and " << ids[j] << " look alike, state " << state;
+    }
     DestroyWindow(parent);
 }
 
