@@ -16,8 +16,12 @@
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
+#include "shared/diagramkit/kit_toolbar.h"
+#include "shared/diagramkit/slot_pool.h"
 #include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/host_table_walk.h"
 
@@ -598,9 +602,11 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
     TellProcesses(view, sim_kind::Renumber, 1, false);
-    CloseSimProgress(view);
-    view->enableWindows(true);
-    if (top == nullptr) return 0;
+    if (top == nullptr) {
+        CloseSimProgress(view);
+        view->enableWindows(true);
+        return 0;
+    }
     // Elements take the places of their shapes in the drawn diagram where the host has one.
     PlaceFromProcessDiagram(top);
     if (!view->subProcessesLeftOut.empty()) {
@@ -610,28 +616,48 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
         view->leftOutText += "These sub-processes have no process of their own, so the simulation leaves them out: " +
                              names + ". Choose a process for each in its dialog to simulate it.";
     }
-    LayOutExpandedDiagram(view);
+    CKitGrid* expanded = view->expandedDiagram.get();
     if (view->processes.size() == 1) {
-        view->ShowDiagram(view->expandedDiagram.get());
+        // Laid out and routed, shown; a click at the pane's corner lets the pane take the mouse.
+        LayOutExpandedDiagram(view);
+        view->ShowDiagram(expanded);
+        CloseSimProgress(view);
+        view->enableWindows(true);
+        if (HWND pane = view->pane != nullptr ? view->pane->window : 0) {
+            PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+            PostMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        }
         return 0;
     }
     // With sub-processes the main process's own diagram goes to the auto-arrange program first,
-    // then the expanded diagram.
-    view->ShowDiagram(view->expandedDiagram.get());
-    if (CKitGrid* own = top->ownGrid.get()) {
-        own->UntangleLinks();
-        own->RouteAllLinks();
-        RelinkElements(own);
+    // then the expanded diagram; both are untangled under the progress window's last stage.
+    PlaceExpandedDiagram(view);
+    view->ShowDiagram(expanded);
+    SetSimProgressStage(view, "Arrange Elements", expanded != nullptr && expanded->nodes() ? expanded->nodes()->count() : 0);
+    CKitGrid* own = top->ownGrid.get();
+    for (CKitGrid* grid : {expanded, own}) {
+        if (grid == nullptr) continue;
+        grid->UntangleLinks();
+        grid->RouteAllLinks();
     }
+    CloseSimProgress(view);
+    view->enableWindows(true);
+    if (own != nullptr) RelinkElements(own);
     view->layoutMode = 3;
     view->ToolCommand(3259);
     return 0;
 }
 
 void LayOutExpandedDiagram(CSimulationView* view) {
+    if (!PlaceExpandedDiagram(view)) return;
+    view->expandedDiagram->UntangleLinks();
+    view->expandedDiagram->RouteAllLinks();
+}
+
+bool PlaceExpandedDiagram(CSimulationView* view) {
     CSimProcess* top = view->processes.empty() ? nullptr : view->processes.front();
     CSimElement* initial = top != nullptr ? top->initialTask : nullptr;
-    if (initial == nullptr || view->expandedDiagram == nullptr) return;
+    if (initial == nullptr || view->expandedDiagram == nullptr) return false;
     // Kind 22 marks the paths, kind 23 places every element and phi on them into the diagram. Each
     // wave starts at the Go To targets too: nothing leads into them, and an element that a loop joins
     // waits for its input from the target.
@@ -646,6 +672,5 @@ void LayOutExpandedDiagram(CSimulationView* view) {
         view->RunPendingMessages(9);
     }
     for (const auto& element : view->elements) element->DeleteJobStateRecords();
-    view->expandedDiagram->UntangleLinks();
-    view->expandedDiagram->RouteAllLinks();
+    return true;
 }

@@ -25,6 +25,8 @@ int32_t LoadAndExpandProcess(CSimulationView* view);
 // The expanded diagram laid out from the main process's Initial Task (the marking wave, then the
 // placing wave), untangled and its links routed.
 void LayOutExpandedDiagram(CSimulationView* view);
+// The placing alone, neither untangled nor routed; false when there is nothing to place from.
+bool PlaceExpandedDiagram(CSimulationView* view);
 
 // A decision's phi markers: equal phis leaving it share an out-marker number; a phi leaving it that
 // also comes in takes the in-marker of the incoming one, so that it goes on only when that input did.

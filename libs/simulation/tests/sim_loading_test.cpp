@@ -1069,6 +1069,48 @@ TEST_F(SimLoadingTest, TwoBranchesOfAThreeWayDecisionJoiningAtASubProcessKeepThe
     EXPECT_EQ(named(shipping, 31)->completed, 2 * (invoice + cash));
 }
 
+// The stage titles the progress window took, in order (each once).
+std::vector<std::string>* g_stageTitles = nullptr;
+LRESULT CALLBACK RecordStageTitles(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code >= 0 && g_stageTitles != nullptr && sent != nullptr && sent->message == statrill::kTakeTexts && sent->wParam == 0) {
+        // The message number is private to each class: only the progress window names a title.
+        const std::string title = StatrillTitle(sent->hwnd);
+        if (!title.empty() && (g_stageTitles->empty() || g_stageTitles->back() != title)) g_stageTitles->push_back(title);
+    }
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+std::vector<std::string> LoadRecordingStages(CSimulationView* view) {
+    std::vector<std::string> titles;
+    g_stageTitles = &titles;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, RecordStageTitles, 0, 0);
+    EXPECT_EQ(LoadAndExpandProcess(view), 0);
+    UnhookWindowsHookEx(hook);
+    g_stageTitles = nullptr;
+    EXPECT_EQ(view->progressWindow, static_cast<HWND>(0));
+    return titles;
+}
+
+// With a sub-process the window's last stage is "Arrange Elements", under which the diagrams are
+// untangled; the window is gone when the arrangement starts.
+TEST_F(SimLoadingTest, WithASubProcessTheLastStageIsArrangeElements) {
+    element(77, 4, 11, "Orders", 78);
+    element(78, 1, 20, "Pack");
+    const std::vector<std::string> titles = LoadRecordingStages(view_.get());
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Arrange Elements") << testing::PrintToString(titles);
+    EXPECT_EQ(view_->layoutMode, 3);
+}
+
+// A process alone has nothing to arrange: its last stage is the expansion.
+TEST_F(SimLoadingTest, AProcessAloneEndsWithTheExpansionStage) {
+    element(77, 1, 10, "Check");
+    const std::vector<std::string> titles = LoadRecordingStages(view_.get());
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Expand  Activities") << testing::PrintToString(titles);
+}
+
 TEST_F(SimLoadingTest, TheProgressWindowShowsEachStepAndIsGoneWhenLoadingEnds) {
     ASSERT_TRUE(OpenSimProgress(view_.get(), 2));
     const HWND window = view_->progressWindow;

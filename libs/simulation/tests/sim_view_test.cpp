@@ -234,6 +234,23 @@ TEST_F(SimViewTest, CreateSim_LoadsTheCurrentProcessAndShowsItAtOnce) {
     EXPECT_TRUE(IsWindowEnabled(view->window));
 }
 
+// A process without sub-processes is shown at once, and a press and release of the left button at
+// (10, 10) wait in the pane's queue.
+TEST_F(SimViewTest, CreateSim_AProcessAloneGetsAClickAtTheCornerOfItsPane) {
+    HWND child = makeChild();
+    host_ = std::make_unique<RecordingHost>();
+    host_->onMessage = [](UINT m, WPARAM, LPARAM) -> LRESULT { return m == 1329 ? 31 : 0; };
+    ASSERT_EQ(_Create_SIM(0, host_->window(), child, headerBlock()), 0);
+    CSimulationView* view = SimulationViewOf(contentOf(child));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->pane, nullptr);
+    std::vector<std::pair<UINT, LPARAM>> posted;
+    MSG msg{};
+    while (PeekMessageA(&msg, view->pane->window, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE)) posted.emplace_back(msg.message, msg.lParam);
+    const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELPARAM(10, 10)}, {WM_LBUTTONUP, MAKELPARAM(10, 10)}};
+    EXPECT_EQ(posted, expected);
+}
+
 // While the process loads, the child window and the view take no input and the progress window
 // cannot be closed; afterwards both take input again.
 TEST_F(SimViewTest, CreateSim_WhileTheProcessLoadsItsWindowsAreDisabledAndTheProgressCannotBeClosed) {
