@@ -8,7 +8,9 @@
 #include "platform/win32/bytes.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,8 @@ bool CSimChoice::HandleMessage(SimMessage& message) {
 void CSimChoice::RouteExpansion(SimMessage& message) {
     CSimLink* in = IncomingCount() > 0 ? IncomingLink(0) : nullptr;
     CSimElement* decision = in != nullptr ? in->sourceElement() : nullptr;
+    // The targets that a link of the decision past this Choice reaches: drawn from the Choice.
+    std::vector<const CSimElement*> drawn;
     if (decision != nullptr && decision->TypeId() == sim_type::Decision) {
         for (int32_t i = 0; i < decision->OutgoingCount(); ++i) {
             CSimLink* link = decision->OutgoingLink(i);
@@ -111,13 +115,17 @@ void CSimChoice::RouteExpansion(SimMessage& message) {
             message.sender = this;
             link->Deliver(message, SimMessageData{nullptr, phi, 0});
             link->markFlag = flag;
+            drawn.push_back(target);
         }
     }
+    // A Choice's own link is drawn where no link of the decision stands for it: the jobs take it.
     for (int32_t i = 0; i < OutgoingCount(); ++i) {
         CSimLink* link = OutgoingLink(i);
         if (link == nullptr) continue;
+        const bool shown = std::find(drawn.begin(), drawn.end(), link->targetElement()) == drawn.end() && link->markFlag;
+        if (shown) MarkLinkInExpansion(link, this, link->phi);
         const uint8_t flag = link->markFlag;
-        link->markFlag = 0;
+        link->markFlag = shown ? 1 : 0;
         message.sender = this;
         link->Deliver(message, SimMessageData{nullptr, link->phi, 0});
         link->markFlag = flag;

@@ -54,10 +54,11 @@ protected:
 
     // Task names above, durations below; a yes/no decision's shares below, its name above.
     void showLabels(bool on) {
-        const uint8_t task[2] = {1, 5}, decision[2] = {1, 3};
+        const uint8_t task[2] = {1, 5}, decision[2] = {1, 3}, choice[2] = {1, 2};
         for (int i = 0; i < 2; ++i) {
             view_->kindDisplay[0].labelChoices[i] = on ? task[i] : 0;
             view_->kindDisplay[6].labelChoices[i] = on ? decision[i] : 0;
+            view_->kindDisplay[7].labelChoices[i] = on ? choice[i] : 0;
         }
     }
 
@@ -85,6 +86,13 @@ protected:
         auto* d = static_cast<CSimDecision*>(make(r));
         place(d, row, column);
         return d;
+    }
+    CSimElement* choice(int32_t key, const std::string& name, float share, int row, int column) {
+        ElementRecord r = WaveRecord(12, key, name.c_str());
+        bytes::store_f32(r.data(), 263, share);
+        CSimElement* c = make(r);
+        place(c, row, column);
+        return c;
     }
     void join(CSimElement* from, CSimElement* to, int32_t key) {
         CSimLink* l = link(from, to, bytes::load_i32(to->record.data(), 4), key);
@@ -272,6 +280,46 @@ TEST_F(SimLabelsTest, ThirtyTasksWithDecisions_LabelsClearOfLinksMarksAndEachOth
     view_->runState = 3;
     view_->animation = 0;
     EXPECT_EQ(faults(13 * kCell, 10 * kCell, 96), "");
+}
+
+// A decision with two Choices, as the view lays it out: "Links C" into a task, "Rechts C" into a
+// stop beside it. The Choices' names and shares stand clear of the stop, the links and each other.
+TEST_F(SimLabelsTest, TwoChoices_LabelsClearOfTheStopAndEachOther) {
+    CSimElement* check = timedTask(1, "Pr\xFC" "fen", 0, 0);
+    CSimDecision* way = decision(2, "Richtung?", 0, 1);
+    CSimElement* left = choice(3, "Links C", 0.4f, 0, 2);
+    CSimElement* right = choice(4, "Rechts C", 0.6f, 1, 2);
+    CSimElement* leftTask = timedTask(5, "Links", 0, 3);
+    CSimElement* halt = stop(6, 1, 3);
+    CSimElement* end = stop(7, 0, 4);
+    join(check, way, 101);
+    join(way, left, 102);
+    join(way, right, 103);
+    join(left, leftTask, 104);
+    join(right, halt, 105);
+    join(leftTask, end, 106);
+    grid()->RouteAllLinks();
+    // The tasks' names and times, the decision's name and its two shares, the Choices' names and
+    // shares: in the program's label font too.
+    EXPECT_EQ(faults(7 * kCell, 4 * kCell, 11), "");
+    LOGFONTA look{};
+    look.lfHeight = -16;
+    look.lfWeight = 500;
+    look.lfCharSet = 1;
+    look.lfOutPrecision = 4;
+    look.lfQuality = 2;
+    look.lfPitchAndFamily = 0x22;
+    std::strcpy(look.lfFaceName, "Arial");
+    HFONT arial = CreateFontIndirectA(&look);
+    for (SimKindDisplay& d : view_->kindDisplay)
+        for (int i = 0; i < 2; ++i) d.fonts[i] = static_cast<uint32_t>(arial);
+    EXPECT_EQ(faults(7 * kCell, 4 * kCell, 11), "");
+    view_->runState = 3;
+    view_->animation = 0;
+    EXPECT_EQ(faults(7 * kCell, 4 * kCell, 11), "");
+    for (SimKindDisplay& d : view_->kindDisplay)
+        for (int i = 0; i < 2; ++i) d.fonts[i] = static_cast<uint32_t>(font_);
+    DeleteObject(arial);
 }
 
 }  // namespace

@@ -2173,4 +2173,46 @@ TEST_F(SimLoadingTest, APhiTakesItsTypesPictureFromTheBitmapLibrary) {
     DeleteDC(dc);
 }
 
+// A decision with two Choices, "Links C" into a task and "Rechts C" into a stop: the expanded
+// diagram draws each Choice's link to the element after it, which its jobs take.
+TEST_F(SimLoadingTest, AChoicesLinkToTheElementAfterItIsDrawnInTheExpansion) {
+    element(77, 1, 10, "Pruefen");
+    element(77, 8, 11, "Richtung?");
+    element(77, 12, 12, "Links C");
+    element(77, 12, 13, "Rechts C");
+    element(77, 1, 14, "Links");
+    element(77, 11, 15, "Stop");
+    element(77, 11, 16, "Ende");
+    connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
+    bytes::store_i32(last_, 64, 111);
+    connector(52, 0, 11, 13);
+    bytes::store_i32(last_, 64, 112);
+    connector(53, 0, 12, 14);
+    connector(54, 0, 13, 15);
+    connector(55, 0, 14, 16);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CKitGrid* grid = view_->expandedDiagram.get();
+    ASSERT_NE(grid, nullptr);
+    auto named = [&](const char* name) -> CKitCell* {
+        for (int32_t i = 0; i < grid->nodes()->count(); ++i) {
+            CKitCell* c = grid->nodes()->at<CKitCell>(i);
+            if (c->element != nullptr && static_cast<CSimElement*>(c->element)->displayName == name) return c;
+        }
+        return nullptr;
+    };
+    const std::pair<const char*, const char*> links[] = {
+        {"Pruefen", "Richtung?"}, {"Richtung?", "Links C"}, {"Richtung?", "Rechts C"},
+        {"Links C", "Links"},     {"Rechts C", "Stop"},     {"Links", "Ende"}};
+    for (const auto& [from, to] : links) {
+        CKitCell* a = named(from);
+        CKitCell* b = named(to);
+        ASSERT_NE(a, nullptr) << from;
+        ASSERT_NE(b, nullptr) << to;
+        EXPECT_NE(grid->FindLinkByCells(a, b), nullptr) << from << " -> " << to;
+    }
+    EXPECT_EQ(grid->links()->count(), 6);
+    EXPECT_EQ(runLoaded(4), 4);
+}
+
 }  // namespace
