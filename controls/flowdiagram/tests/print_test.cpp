@@ -485,7 +485,11 @@ TEST_F(Printing, AZoomBetweenTheSteps_TakesTheNearest) {
     EXPECT_EQ(NearestZoomStep(130), 8);
 }
 
-TEST_F(Printing, ADiagramOf200Pages_PrintsAndPreviewsEveryPage) {
+// The longest case by far (the PDF writer's buffers of each page, under the sanitizers): a suite of
+// its own, so that it runs as a test entry of its own.
+using LongPrintJob = Printing;
+
+TEST_F(LongPrintJob, ADiagramOf200Pages_PrintsAndPreviewsEveryPage) {
     Init(1);
     const PageGeometry g = Page600();
     // 20 columns and 10 rows at the print zoom of 400.
