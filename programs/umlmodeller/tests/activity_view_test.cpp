@@ -526,17 +526,19 @@ TEST_F(ActivityViewTest, Layout_ANameAboveItsObject_StaysClearOfTheObjectInTheRo
 
 // Random state and activity diagrams of 2 to 60 objects, named with one to three words or left with
 // their default names, with and without lanes, laid out by the view: no object lies over another and
-// no name (below its object) over an object or another name.
-class ActivityLayoutNamesTest : public ActivityViewTest {};
+// no name (below its object) over an object or another name. 48 diagrams in two runs of 24 seeds,
+// each run in a model of its own: every object drawn rebuilds the model's tree, which grows with
+// every diagram of the run.
+class ActivityLayoutNamesTest : public ActivityViewTest, public ::testing::WithParamInterface<unsigned> {};
 
-TEST_F(ActivityLayoutNamesTest, RandomDiagrams_NoNameLiesOverAnObjectOrAnotherName) {
+TEST_P(ActivityLayoutNamesTest, RandomDiagrams_NoNameLiesOverAnObjectOrAnotherName) {
     const ShapeKindFlags stateShapes[] = {kStateShape, 0x0000000000000400ull, 0x0000000020000000ull};
     const ShapeKindFlags activityShapes[] = {kActivityShape, kActivityShape, 0x0000000000000004ull, 0x0000000000000010ull,
                                              0x0000000000000400ull};
     const char* words[] = {"Order", "Customer", "Pay", "Invoice", "Shipping", "Warehouse", "Account", "Check",
                            "Delivery", "Stock", "Claim", "Registration"};
     CMClass* owner = NamedClass(app().m_pModel->getRootCategory(), "Order");
-    for (unsigned seed = 1; seed <= 48; ++seed) {
+    for (unsigned seed = GetParam(); seed < GetParam() + 24; ++seed) {
         std::mt19937 random(seed);
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         const bool activity = seed % 2 == 0;
@@ -597,6 +599,8 @@ TEST_F(ActivityLayoutNamesTest, RandomDiagrams_NoNameLiesOverAnObjectOrAnotherNa
             }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ActivityLayoutNamesTest, ::testing::Values(1u, 25u));
 
 // The right lane's two activities start the diagram and send their transitions into the left lane.
 class ActivityLanesTest : public ActivityViewTest {
