@@ -3,7 +3,11 @@
 // a run also pays for the memory the process takes, at every size alike): process XML documents of a chain of connectors, of many
 // tasks joined into one and of many processes of two tasks, and a KVL file of many activities that
 // each start on their own and end in one. A process XML document of about 10 MB is imported beside
-// them (goal: under 10 s on one core).
+// them (goal: under 10 s on one core). KVL files of many processes, many persons (all members of one
+// role), many structures and many members of one structure, at 1x, 8x and 64x: each name is looked
+// up among those before it, and the time of 64x should stay within 100 times that of 1x. Each
+// process file is brought to disk as it is written: with TMPDIR on a memory file system the figures
+// are those of the import's own work.
 #include "libs/processxml/xml_import.h"
 #include "libs/processxml/xml_org.h"
 #include "libs/wfimport/import_model.h"
@@ -156,8 +160,48 @@ std::string ActivitiesIntoOne(int64_t n) {
     return text + "END 'Funnel'\r\n";
 }
 
-void BM_KvlImport_ActivitiesIntoOne(benchmark::State& state) {
-    const std::string text = ActivitiesIntoOne(state.range(0));
+// n processes of one program activity each.
+std::string ManyProcesses(int64_t n) {
+    std::string text = "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n";
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        text += "PROCESS '" + name + "' ('S','S')\r\nPROGRAM_ACTIVITY 'A'('S','S')\r\n\tEND 'A'\r\nEND '" + name + "'\r\n";
+    }
+    return text;
+}
+
+// n persons, each a member of one role.
+std::string ManyPersons(int64_t n) {
+    std::string text = "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n";
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "Person" + std::to_string(i);
+        text += "PERSON '" + name + "'\r\n\tPASSWORD ''\r\nEND '" + name + "'\r\n";
+    }
+    text += "ROLE 'Clerk'\r\n";
+    for (int64_t i = 0; i < n; ++i) text += "\tRELATED_PERSON 'Person" + std::to_string(i) + "'\r\n";
+    return text + "END 'Clerk'\r\n";
+}
+
+// n structures of a member of its own name and one of the structure before.
+std::string ManyStructures(int64_t n) {
+    std::string text = "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n";
+    for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        text += "STRUCTURE '" + name + "'\r\n\t 'M" + std::to_string(i) + "' :\tLONG    ;\r\n";
+        if (i > 0) text += "\t 'Previous' :\tS" + std::to_string(i - 1) + ";\r\n";
+        text += "END '" + name + "'\r\n";
+    }
+    return text;
+}
+
+// One structure of n members of their own names.
+std::string MembersOfOneStructure(int64_t n) {
+    std::string text = "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\nSTRUCTURE 'Wide'\r\n";
+    for (int64_t i = 0; i < n; ++i) text += "\t 'M" + std::to_string(i) + "' :\tSTRING  ;\r\n";
+    return text + "END 'Wide'\r\n";
+}
+
+void ImportKvl(benchmark::State& state, const std::string& text) {
     const std::string folder = TempFolder("procyra-kvl-import-bench");
     QuietPresenter presenter;
     Presenter* kept = SetPresenter(&presenter);
@@ -182,9 +226,25 @@ void BM_KvlImport_ActivitiesIntoOne(benchmark::State& state) {
     }
     SetPresenter(kept);
     fs::remove_all(folder);
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
     state.SetComplexityN(state.range(0));
 }
+
+void BM_KvlImport_ActivitiesIntoOne(benchmark::State& state) { ImportKvl(state, ActivitiesIntoOne(state.range(0))); }
 BENCHMARK(BM_KvlImport_ActivitiesIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(5)->Complexity();
+
+// The names of each kind looked up among those before: at 1x, 8x and 64x.
+void BM_KvlImport_Processes(benchmark::State& state) { ImportKvl(state, ManyProcesses(state.range(0))); }
+BENCHMARK(BM_KvlImport_Processes)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+
+void BM_KvlImport_Persons(benchmark::State& state) { ImportKvl(state, ManyPersons(state.range(0))); }
+BENCHMARK(BM_KvlImport_Persons)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+
+void BM_KvlImport_Structures(benchmark::State& state) { ImportKvl(state, ManyStructures(state.range(0))); }
+BENCHMARK(BM_KvlImport_Structures)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+
+void BM_KvlImport_MembersOfOneStructure(benchmark::State& state) { ImportKvl(state, MembersOfOneStructure(state.range(0))); }
+BENCHMARK(BM_KvlImport_MembersOfOneStructure)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The import model's look-ups over its data items, structures, programs and staff.
 #include "libs/wfimport/import_model.h"
 
+#include "libs/wfimport/import_list_index.h"
 #include "libs/wfimport/import_text.h"
 
 #include <algorithm>
@@ -88,27 +89,49 @@ void ImportModel::AddPredefinedItems() {
     }
 }
 
+namespace {
+
+const std::string& ItemName(const ImportDataItem& i) { return i.name; }
+std::string ItemField(const ImportDataItem& i) { return ImportKey(i.name, i.type, i.occurrence); }
+const std::string& StructureName(const ImportStructure& s) { return s.name; }
+std::string StructureOccurrence(const ImportStructure& s) { return ImportKey(s.name, s.occurrence); }
+
+}  // namespace
+
 const ImportDataItem* ImportModel::FindTypeByName(const std::string& name, uint8_t type) const {
-    for (const ImportDataItem& i : items_)
-        if (i.name == name && i.type == type) return &i;
+    for (const size_t at : itemsByName_.At(items_, name, ItemName))
+        if (items_[at].type == type) return &items_[at];
     return nullptr;
 }
 
 const ImportDataItem* ImportModel::FindMember(const std::string& name, uint8_t type, int32_t occurrence) const {
-    for (const ImportDataItem& i : items_)
+    for (const size_t at : itemsByField_.At(items_, ImportKey(name, type, occurrence), ItemField)) {
+        const ImportDataItem& i = items_[at];
         if (i.name == name && i.type == type && i.occurrence == occurrence) return &i;
+    }
     return nullptr;
 }
 
 const ImportDataItem* ImportModel::FindPredefinedItem(const std::string& name) const {
-    for (const ImportDataItem& i : items_)
-        if (i.name == name && i.kind != 0) return &i;
+    for (const size_t at : itemsByName_.At(items_, name, ItemName))
+        if (items_[at].kind != 0) return &items_[at];
     return nullptr;
 }
 
+int32_t ImportModel::CountMembersNamed(const std::string& name) const {
+    return static_cast<int32_t>(itemsByName_.At(items_, name, ItemName).size());
+}
+
 const ImportStructure* ImportModel::FindStructure(const std::string& name) const {
-    for (const ImportStructure& s : structures_)
-        if (s.name == name) return &s;
+    const std::vector<size_t>& named = structuresByName_.At(structures_, name, StructureName);
+    return named.empty() ? nullptr : &structures_[named.front()];
+}
+
+const ImportStructure* ImportModel::FindStructureWithId(const std::string& name, int32_t occurrence) const {
+    for (const size_t at : structuresByOccurrence_.At(structures_, ImportKey(name, occurrence), StructureOccurrence)) {
+        const ImportStructure& s = structures_[at];
+        if (s.name == name && s.occurrence == occurrence) return &s;
+    }
     return nullptr;
 }
 
@@ -171,14 +194,16 @@ int32_t ImportModel::ActivityNameKey(const std::string& name, bool& added) {
 }
 
 ImportProgram* ImportModel::FindProgram(const std::string& name) {
-    for (ImportProgram& p : programs_)
-        if (p.name == name) return &p;
-    return nullptr;
+    const std::vector<size_t>& named = programsByName_.At(programs_, name, [](const ImportProgram& p) -> const std::string& { return p.name; });
+    return named.empty() ? nullptr : &programs_[named.front()];
 }
 
 ImportStaff* ImportModel::FindStaff(uint8_t kind, const std::string& name) {
-    for (ImportStaff& s : staff_)
+    const auto key = [](const ImportStaff& s) { return ImportKey(s.name, s.kind); };
+    for (const size_t at : staffByName_.At(staff_, ImportKey(name, kind), key)) {
+        ImportStaff& s = staff_[at];
         if (s.kind == kind && s.name == name && !(s.updateMark && s.merged)) return &s;
+    }
     return nullptr;
 }
 
@@ -202,20 +227,27 @@ ImportQueueManager* ImportModel::FindQueueManager(const std::string& name) {
     return nullptr;
 }
 
+// The ids of the entries appended since the last call; all anew when a list became shorter.
+void ImportModel::TakeInIds() {
+    if (programIdsTaken_ > programs_.size()) programIdsTaken_ = 0, highestProgramId_ = 0;
+    if (staffIdsTaken_ > staff_.size()) staffIdsTaken_ = 0, highestStaffId_.fill(0);
+    for (; programIdsTaken_ < programs_.size(); ++programIdsTaken_)
+        highestProgramId_ = std::max(highestProgramId_, programs_[programIdsTaken_].id);
+    for (; staffIdsTaken_ < staff_.size(); ++staffIdsTaken_) {
+        int32_t& highest = highestStaffId_[staff_[staffIdsTaken_].kind];
+        highest = std::max(highest, staff_[staffIdsTaken_].id);
+    }
+}
+
 // Ids of one table stay unique: organisations and categories share table 2, roles and programs table 3.
 int32_t ImportModel::NextStaffId(uint8_t kind) {
     if (kind == 2) return NextProgramId();
-    int32_t highest = 0;
+    TakeInIds();
     const bool unit = kind == 3 || kind == 5;
-    for (const ImportStaff& s : staff_)
-        if (s.kind == kind || (unit && (s.kind == 3 || s.kind == 5))) highest = std::max(highest, s.id);
-    return highest + 1;
+    return (unit ? std::max(highestStaffId_[3], highestStaffId_[5]) : highestStaffId_[kind]) + 1;
 }
 
 int32_t ImportModel::NextProgramId() {
-    int32_t highest = 0;
-    for (const ImportProgram& p : programs_) highest = std::max(highest, p.id);
-    for (const ImportStaff& s : staff_)
-        if (s.kind == 2) highest = std::max(highest, s.id);
-    return highest + 1;
+    TakeInIds();
+    return std::max(highestProgramId_, highestStaffId_[2]) + 1;
 }

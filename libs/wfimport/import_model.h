@@ -2,13 +2,16 @@
 // before anything is written.
 #pragma once
 
+#include "libs/wfimport/import_list_index.h"
 #include "libs/wfimport/import_topology.h"
 #include "libs/wfimport/kvl_parse_tree.h"
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ImportLongTexts;
@@ -209,7 +212,9 @@ public:
     const std::vector<ImportProcess*>& processes() const { return processList_; }
     ImportProcess* currentProcess() const { return current_; }
     void setCurrentProcess(ImportProcess* process) { current_ = process; }
-    std::vector<ProcessReference>& processReferences() { return references_; }
+    const std::vector<ProcessReference>& processReferences() const { return references_; }
+    // Lists the process a process activity names, once for each name.
+    void ReferenceProcess(const ProcessReference& reference);
     // Adds an empty process for every referenced process that no definition provides.
     void AddReferencedProcesses();
 
@@ -248,6 +253,8 @@ public:
     const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;
     const ImportDataItem* FindPredefinedItem(const std::string& name) const;
     const ImportStructure* FindStructure(const std::string& name) const;
+    // The first structure of the name that is its occurrence-th copy (0: the declared one).
+    const ImportStructure* FindStructureWithId(const std::string& name, int32_t occurrence) const;
     // The member named (or the structure itself when the names are equal: the id of its own data
     // field only); -1 occurrence
     // matches any. Nothing when neither is found.
@@ -321,9 +328,19 @@ private:
     void CompleteStructure(ImportStructure structure);
     int32_t CountMembersNamed(const std::string& name) const;
 
+    void ListProcess(ImportProcess* process);
+
     std::vector<std::unique_ptr<ImportNode>> nodes_;
     std::vector<std::unique_ptr<ImportProcess>> processStore_;
     std::vector<ImportProcess*> processList_;
+    // Of each name in the process list: how many, the first, the first that is no block.
+    struct ProcessesNamed {
+        int32_t count = 0;
+        ImportProcess* first = nullptr;
+        ImportProcess* firstUnflagged = nullptr;
+    };
+    std::unordered_map<std::string, ProcessesNamed> processesNamed_;
+    std::unordered_set<std::string> referencedNames_;
     ImportProcess* current_ = nullptr;
     int32_t processCounter_ = 0;
     std::vector<ProcessReference> references_;
@@ -352,4 +369,13 @@ private:
     bool predefinedAdded_ = false;
     int32_t table92Counter_ = 0;
     int32_t updateMode_ = 0;
+
+    // Look-ups by name (import_lookups.cpp): the lists grow through their accessors too.
+    mutable ImportListIndex itemsByName_, itemsByField_, structuresByName_, structuresByOccurrence_, programsByName_,
+        staffByName_;
+    // The highest ids of programs, and of staff by kind, of the entries taken in so far.
+    size_t programIdsTaken_ = 0, staffIdsTaken_ = 0;
+    int32_t highestProgramId_ = 0;
+    std::array<int32_t, 256> highestStaffId_{};
+    void TakeInIds();
 };

@@ -142,7 +142,10 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     ProcessWriteContext context{model, tables, stagingFolder + "/", organisationFile, options.beforeFileWrite, {}};
     for (ImportProcess* process : model.processes()) {
         ResolveProcessReferences(context, *process);
-        if (WriteProcessFile(context, *process) != 0) {
+        const int written = WriteProcessFile(context, *process);
+        // Written or not, its tables are done with: an import of many processes held them all.
+        process->file.reset();
+        if (written != 0) {
             fs::remove_all(staging, error);
             return BuildResult::WriteFailed;
         }

@@ -248,11 +248,7 @@ public:
             }
         }
         // A process activity names its process, also one taken from a member (its own name).
-        if (a.kind == 2) {
-            auto& refs = model_.processReferences();
-            const bool known = std::any_of(refs.begin(), refs.end(), [&](const ProcessReference& r) { return r.name == a.processName; });
-            if (!known) refs.push_back({a.processName, a.inputStructure, a.outputStructure});
-        }
+        if (a.kind == 2) model_.ReferenceProcess({a.processName, a.inputStructure, a.outputStructure});
         p.activities.push_back(std::move(activity));
     }
 
@@ -527,24 +523,34 @@ ImportProcess* ImportModel::NewProcess() {
 
 void ImportModel::AppendProcess(ImportProcess* process) {
     process->sameNameCount = CountProcessesNamed(process->name);
+    ListProcess(process);
+}
+
+void ImportModel::ListProcess(ImportProcess* process) {
     processList_.push_back(process);
+    ProcessesNamed& named = processesNamed_[process->name];
+    ++named.count;
+    if (!named.first) named.first = process;
+    if (!named.firstUnflagged && !process->block) named.firstUnflagged = process;
 }
 
 int32_t ImportModel::CountProcessesNamed(const std::string& name) const {
-    return static_cast<int32_t>(std::count_if(processList_.begin(), processList_.end(),
-                                              [&](const ImportProcess* p) { return p->name == name; }));
+    const auto found = processesNamed_.find(name);
+    return found == processesNamed_.end() ? 0 : found->second.count;
 }
 
 ImportProcess* ImportModel::FindProcess(const std::string& name) const {
-    for (ImportProcess* p : processList_)
-        if (p->name == name) return p;
-    return nullptr;
+    const auto found = processesNamed_.find(name);
+    return found == processesNamed_.end() ? nullptr : found->second.first;
 }
 
 ImportProcess* ImportModel::FindUnflaggedProcess(const std::string& name) const {
-    for (ImportProcess* p : processList_)
-        if (p->name == name && !p->block) return p;
-    return nullptr;
+    const auto found = processesNamed_.find(name);
+    return found == processesNamed_.end() ? nullptr : found->second.firstUnflagged;
+}
+
+void ImportModel::ReferenceProcess(const ProcessReference& reference) {
+    if (referencedNames_.insert(reference.name).second) references_.push_back(reference);
 }
 
 void ImportModel::AddReferencedProcesses() {
@@ -554,7 +560,7 @@ void ImportModel::AddReferencedProcesses() {
         p->name = r.name;
         p->inputStructure = r.inputStructure;
         p->outputStructure = r.outputStructure;
-        processList_.push_back(p);  // a referenced process keeps the same-name count 0
+        ListProcess(p);  // a referenced process keeps the same-name count 0
     }
 }
 

@@ -257,17 +257,24 @@ void ImportModel::ReadQueueManagerSection(const CParseNode* section) {
 
 void ImportModel::ResolveStaff() {
     // An update without an earlier definition of its kind and name is a definition itself.
+    // The entries of the update's kind and name, in list order.
+    const auto sameNamed = [this](const ImportStaff& s) -> const std::vector<size_t>& {
+        return staffByName_.At(staff_, ImportKey(s.name, s.kind), [](const ImportStaff& e) { return ImportKey(e.name, e.kind); });
+    };
     for (size_t i = 0; i < staff_.size(); ++i) {
         ImportStaff& s = staff_[i];
         if (!s.updateMark) continue;
         bool target = false;
-        for (size_t j = 0; j < i && !target; ++j)
+        for (const size_t j : sameNamed(s)) {
+            if (j >= i || target) break;
             target = staff_[j].kind == s.kind && staff_[j].name == s.name && !staff_[j].updateMark;
+        }
         if (!target) s.updateMark = 0;
     }
     for (ImportStaff& u : staff_) {
         if (!u.updateMark) continue;
-        for (ImportStaff& t : staff_) {
+        for (const size_t j : sameNamed(u)) {
+            ImportStaff& t = staff_[j];
             if (&t == &u || t.updateMark || t.kind != u.kind || t.name != u.name) continue;
             const auto copy = [](std::string& to, const std::string& from) {
                 if (!from.empty()) to = from;

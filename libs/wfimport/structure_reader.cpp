@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,10 +97,6 @@ void ImportModel::ReadStructure(const CParseNode* node) {
     CompleteStructure(std::move(structure));
 }
 
-int32_t ImportModel::CountMembersNamed(const std::string& name) const {
-    return static_cast<int32_t>(std::count_if(items_.begin(), items_.end(), [&](const ImportDataItem& i) { return i.name == name; }));
-}
-
 void ImportModel::CompleteStructure(ImportStructure structure) {
     if (const ImportDataItem* own = FindTypeByName(structure.name, kStructureKind)) {
         structure.ownItemId = own->id;
@@ -113,13 +110,12 @@ void ImportModel::CompleteStructure(ImportStructure structure) {
         items_.push_back(item);
         structure.ownItemId = item.id;
     }
+    // The members of structure type met so far, by their type's name.
+    std::unordered_map<std::string, int32_t> ofType;
     for (size_t i = 0; i < structure.members.size(); ++i) {
         ImportStructureMember& m = structure.members[i];
         if (m.type == kStructureKind) {
-            m.occurrence = static_cast<int32_t>(std::count_if(structure.members.begin(), structure.members.begin() + static_cast<ptrdiff_t>(i),
-                                                              [&](const ImportStructureMember& e) {
-                                                                  return e.type == kStructureKind && e.typeName == m.typeName;
-                                                              }));
+            m.occurrence = ofType[m.typeName]++;
             continue;
         }
         // A member named like a data field of its type stands for that field.
@@ -148,11 +144,7 @@ void ImportModel::ResolveStructureMembers() {
         for (size_t i = 0; i < structures_[s].members.size(); ++i) {
             ImportStructureMember m = structures_[s].members[i];
             if (m.type != kStructureKind) continue;
-            auto withOccurrence = [&](int32_t occurrence) -> const ImportStructure* {
-                for (const ImportStructure& t : structures_)
-                    if (t.name == m.typeName && t.occurrence == occurrence) return &t;
-                return nullptr;
-            };
+            auto withOccurrence = [&](int32_t occurrence) { return FindStructureWithId(m.typeName, occurrence); };
             if (const ImportStructure* found = withOccurrence(m.occurrence)) {
                 structures_[s].members[i].itemId = found->ownItemId;
                 continue;
