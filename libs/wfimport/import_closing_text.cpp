@@ -123,6 +123,13 @@ std::string ImportClosingText(ImportModel& model, const std::string& folder) {
             Listed(decisions) + ".");
     if (!descriptions.empty())
         add("The descriptions of its process activities are not kept: " + Listed(descriptions) + ".");
+    std::vector<std::string> ring;
+    for (const ImportLeftOutMember& m : model.membersLeftOut())
+        ring.push_back("\"" + m.member + "\" in \"" + m.structure + "\" (of type " + m.type + ")");
+    if (!ring.empty())
+        add("Its structures are members of each other in a ring, and a structure cannot contain itself: these members were "
+            "left out of their structures: " +
+            Listed(ring) + ".");
     if (!carried.empty()) text += "\n\nWhat this file carries that the new organisation does not keep as the file had it:" + carried;
 
     // What no KVL file carries, so that a round trip loses it whatever the file.

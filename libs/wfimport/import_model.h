@@ -178,6 +178,13 @@ struct ImportQueueManager {
     int32_t nodeId = 0;
 };
 
+// A member left out of its structure: its type would have made the structure contain itself.
+struct ImportLeftOutMember {
+    std::string structure;
+    std::string member;
+    std::string type;
+};
+
 struct ProcessReference {
     std::string name;
     std::string inputStructure;
@@ -234,6 +241,8 @@ public:
     // read, the members of structure type bound to their structures' data fields.
     void ReadStructureSection(const CParseNode* section);
     void ResolveStructureMembers();
+    // The members that ResolveStructureMembers left out, in file order.
+    const std::vector<ImportLeftOutMember>& membersLeftOut() const { return membersLeftOut_; }
     // Programs (program_reader.cpp): one per section; resolved and written by the builder.
     void ReadProgramDefinition(const CParseNode* section);
     void ResolvePrograms();
@@ -326,6 +335,7 @@ private:
     void ReadNodeClauses(ImportNode& node, const CParseNode* clauseList);
     void ReadStructure(const CParseNode* structure);
     void CompleteStructure(ImportStructure structure);
+    void LeaveOutRingMembers();
     int32_t CountMembersNamed(const std::string& name) const;
 
     void ListProcess(ImportProcess* process);
@@ -346,6 +356,7 @@ private:
     std::vector<ProcessReference> references_;
     std::vector<ImportDataItem> items_;
     std::vector<ImportStructure> structures_;
+    std::vector<ImportLeftOutMember> membersLeftOut_;
     std::vector<ImportProgram> programs_;
     std::vector<ImportStaff> staff_;
     std::vector<ImportQueueManager> queueManagers_;

@@ -137,7 +137,111 @@ void ImportModel::CompleteStructure(ImportStructure structure) {
     structures_.push_back(std::move(structure));
 }
 
+namespace {
+
+// The strongly connected parts of a graph of structures (by position), each numbered; a structure
+// can come back to itself only through others of its part.
+std::vector<size_t> ConnectedParts(const std::vector<std::vector<size_t>>& edges) {
+    constexpr size_t kUnseen = static_cast<size_t>(-1);
+    const size_t n = edges.size();
+    std::vector<size_t> order(n, kUnseen), low(n, 0), part(n, kUnseen), stack;
+    std::vector<bool> onStack(n, false);
+    size_t counter = 0, parts = 0;
+    std::vector<std::pair<size_t, size_t>> walk;  // node, next edge
+    for (size_t root = 0; root < n; ++root) {
+        if (order[root] != kUnseen) continue;
+        walk.push_back({root, 0});
+        order[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = true;
+        while (!walk.empty()) {
+            auto& [at, next] = walk.back();
+            if (next < edges[at].size()) {
+                const size_t to = edges[at][next++];
+                if (order[to] == kUnseen) {
+                    order[to] = low[to] = counter++;
+                    stack.push_back(to);
+                    onStack[to] = true;
+                    walk.push_back({to, 0});
+                } else if (onStack[to]) {
+                    low[at] = std::min(low[at], order[to]);
+                }
+                continue;
+            }
+            const size_t done = at;
+            walk.pop_back();
+            if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+            if (low[done] != order[done]) continue;
+            for (size_t member = kUnseen; member != done;) {
+                member = stack.back();
+                stack.pop_back();
+                onStack[member] = false;
+                part[member] = parts;
+            }
+            ++parts;
+        }
+    }
+    return part;
+}
+
+}  // namespace
+
+// A member whose structure type holds, directly or through other structures, the structure the
+// member belongs to would make that structure contain itself: in file order, the member that closes
+// such a ring is left out (the organisation's structures are walked as trees, and a ring never ends).
+// Structures of one name are one structure here, as the members find them by name.
+void ImportModel::LeaveOutRingMembers() {
+    std::unordered_map<std::string, size_t> position;  // the first declared structure of each name
+    std::vector<std::string> names;
+    for (const ImportStructure& s : structures_)
+        if (s.occurrence == 0 && position.emplace(s.name, names.size()).second) names.push_back(s.name);
+    const auto typeOf = [&](const ImportStructureMember& m) {
+        const auto found = m.type == kStructureKind ? position.find(m.typeName) : position.end();
+        return found == position.end() ? static_cast<size_t>(-1) : found->second;
+    };
+    std::vector<std::vector<size_t>> all(names.size());
+    for (const ImportStructure& s : structures_)
+        if (s.occurrence == 0)
+            for (const ImportStructureMember& m : s.members)
+                if (const size_t t = typeOf(m); t != static_cast<size_t>(-1)) all[position[s.name]].push_back(t);
+    const std::vector<size_t> part = ConnectedParts(all);
+
+    // The members kept so far, and whether one leads from `from` to `to` through them.
+    std::vector<std::vector<size_t>> kept(names.size());
+    std::vector<size_t> seen(names.size(), 0);
+    size_t search = 0;
+    const auto leads = [&](size_t from, size_t to) {
+        ++search;
+        std::vector<size_t> next{from};
+        seen[from] = search;
+        while (!next.empty()) {
+            const size_t at = next.back();
+            next.pop_back();
+            if (at == to) return true;
+            for (const size_t t : kept[at])
+                if (part[t] == part[to] && seen[t] != search) seen[t] = search, next.push_back(t);
+        }
+        return false;
+    };
+    for (ImportStructure& s : structures_) {
+        if (s.occurrence != 0) continue;
+        const size_t from = position[s.name];
+        std::vector<ImportStructureMember> members;
+        for (ImportStructureMember& m : s.members) {
+            const size_t t = typeOf(m);
+            if (t != static_cast<size_t>(-1) && part[t] == part[from] && (t == from || leads(t, from))) {
+                membersLeftOut_.push_back({s.name, m.name, m.typeName});
+                continue;
+            }
+            if (t != static_cast<size_t>(-1)) kept[from].push_back(t);
+            members.push_back(std::move(m));
+        }
+        s.members = std::move(members);
+    }
+}
+
 void ImportModel::ResolveStructureMembers() {
+    LeaveOutRingMembers();
     // Copies made here join the list; they hold no members of structure type of their own to bind.
     const size_t declared = structures_.size();
     for (size_t s = 0; s < declared; ++s) {

@@ -164,6 +164,26 @@ TEST_F(KvlImportEntryTest, TheClosingNoteNamesWhatThisFileCarriedAndTheOrganisat
                   "hour), no names or branch percentages of decisions, no stops and no annotations. / Parse KVL"});
 }
 
+// Structures that are members of each other in a ring were imported without a word, and the
+// organisation's structures held themselves: the member that closes the ring is left out, and the
+// closing note names it.
+TEST_F(KvlImportEntryTest, TheClosingNoteNamesTheMembersLeftOutOfARingOfStructures) {
+    const char kFile[] =
+        "CODEPAGE 1252\nTW_RELEASE V3R5 0\n"
+        "STRUCTURE 'Order'\n\t 'Lines' :\tLine;\nEND 'Order'\n"
+        "STRUCTURE 'Line'\n\t 'Amount' :\tLONG    ;\n\t 'Back' :\tOrder;\nEND 'Line'\n"
+        "STRUCTURE 'Loop'\n\t 'Self' :\tLoop;\nEND 'Loop'\n";
+    presenter_->answerFile((work() / "Sales").string());
+    Parse_KVL(0, 0, kvl(kFile).c_str());
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{
+                  "The KVL file was imported into the new organisation in " + (work() / "Sales").string() +
+                  " (0 processes).\n\nWhat this file carries that the new organisation does not keep as the file had it:\n"
+                  "- Its structures are members of each other in a ring, and a structure cannot contain itself: these members "
+                  "were left out of their structures: \"Back\" in \"Line\" (of type Order) and \"Self\" in \"Loop\" (of type Loop). "
+                  "/ Parse KVL"});
+}
+
 struct Refusal {
     const char* label;
     const char* text;  // null: no file at the path

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,84 @@ TEST_F(StructureImportTest, AMemberNamedLikeItsStructureAnswersTheStructuresData
     ASSERT_EQ(amount.size(), 1u);
     EXPECT_NE(model.FindStructureMember("S", "Amount", &id), nullptr);
     EXPECT_EQ(id, I32(*amount[0], 0));
+}
+
+// True when the structure-member records lead from a structure's data field back to itself.
+bool MembersFormACycle(const Fields& f) {
+    std::map<int32_t, std::vector<int32_t>> holds;
+    for (const std::string& m : f.members) holds[I32(m, 4)].push_back(I32(m, 8));
+    std::map<int32_t, int> state;  // 1 on the path, 2 done
+    std::function<bool(int32_t)> back = [&](int32_t at) {
+        if (state[at] == 1) return true;
+        if (state[at] == 2) return false;
+        state[at] = 1;
+        for (const int32_t member : holds[at])
+            if (holds.count(member) && back(member)) return true;
+        state[at] = 2;
+        return false;
+    };
+    for (const auto& entry : holds)
+        if (back(entry.first)) return true;
+    return false;
+}
+
+// Structures that are members of each other, in a ring of any length (one: a structure of its own
+// type), were written as they came, and the organisation's structures then held themselves without
+// end. The member that closes the ring, in file order, is left out of its structure and named in the
+// import's closing note; the others stay.
+TEST_F(StructureImportTest, AStructureNeverContainsItself) {
+    struct Case {
+        const char* what;
+        const char* kvl;
+        std::vector<std::pair<const char*, std::vector<const char*>>> members;  // structure, its members
+        std::vector<std::string> leftOut;
+    };
+    const Case cases[] = {
+        {"two structures, each a member of the other",
+         "STRUCTURE 'A'\n 'b' :\tB;\n 'n' :\tLONG    ;\nEND 'A'\nSTRUCTURE 'B'\n 'a' :\tA;\n 'm' :\tLONG    ;\nEND 'B'\n",
+         {{"A", {"b", "n"}}, {"B", {"m"}}},
+         {"\"a\" in \"B\" (of type A)"}},
+        {"a structure of its own type", "STRUCTURE 'S'\n 'x' :\tLONG    ;\n 'me' :\tS;\nEND 'S'\n", {{"S", {"x"}}},
+         {"\"me\" in \"S\" (of type S)"}},
+        {"three in a ring",
+         "STRUCTURE 'A'\n 'b' :\tB;\nEND 'A'\nSTRUCTURE 'B'\n 'c' :\tC;\nEND 'B'\nSTRUCTURE 'C'\n 'a' :\tA;\n 'x' :\tLONG    ;\nEND 'C'\n",
+         {{"A", {"b"}}, {"B", {"c"}}, {"C", {"x"}}},
+         {"\"a\" in \"C\" (of type A)"}},
+        {"two members of one type, and the ring through its copy",
+         "STRUCTURE 'A'\n 'b1' :\tB;\n 'b2' :\tB;\nEND 'A'\nSTRUCTURE 'B'\n 'a1' :\tA;\n 'a2' :\tA;\n 'y' :\tLONG    ;\nEND 'B'\n",
+         {{"A", {"b1", "b2"}}, {"B", {"y"}}},
+         {"\"a1\" in \"B\" (of type A)", "\"a2\" in \"B\" (of type A)"}},
+        {"a structure held twice on two ways is no ring",
+         "STRUCTURE 'D'\n 'x' :\tLONG    ;\nEND 'D'\nSTRUCTURE 'B'\n 'd' :\tD;\nEND 'B'\nSTRUCTURE 'C'\n 'd' :\tD;\nEND 'C'\n"
+         "STRUCTURE 'A'\n 'b' :\tB;\n 'c' :\tC;\n 'd' :\tD;\nEND 'A'\n",
+         {{"A", {"b", "c", "d"}}, {"B", {"d"}}, {"C", {"d"}}},
+         {}},
+    };
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string org = "Ring" + std::to_string(++n);
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(c.kvl, tree);
+        ASSERT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        ImportModel model;
+        model.WalkDefinitions(result.root);
+        ASSERT_EQ(BuildOrganisation(model, folder_.file(org + ".org"), {}), BuildResult::Written);
+        const std::string bytes = ReadFile(std::filesystem::path(folder_.file(org)) / (org + ".org"));
+        const Fields f{TableOf(bytes, 58).records, TableOf(bytes, 59).records};
+        EXPECT_FALSE(MembersFormACycle(f));
+        for (const auto& [structure, names] : c.members) {
+            const auto own = f.Named(structure);
+            ASSERT_EQ(own.size(), 1u) << structure;
+            std::vector<std::string> written;
+            for (const std::string* m : f.MembersOf(I32(*own[0], 0))) written.push_back(Text(*m, 17));
+            EXPECT_EQ(written, std::vector<std::string>(names.begin(), names.end())) << structure;
+        }
+        std::vector<std::string> leftOut;
+        for (const ImportLeftOutMember& m : model.membersLeftOut())
+            leftOut.push_back("\"" + m.member + "\" in \"" + m.structure + "\" (of type " + m.type + ")");
+        EXPECT_EQ(leftOut, c.leftOut);
+    }
 }
 
 TEST_F(StructureImportTest, AStructureWithoutItsSemicolonOrEndIsASyntaxError) {
