@@ -1,6 +1,7 @@
-// Properties: the writer writes no more records than the source has rows; a unique column holds no
-// name twice within the destination's scope afterwards; and the organisation it wrote into, closed
-// and opened again, opens.
+// The source fields are mapped as the wizard maps them (its type rules refuse a pair that does not
+// fit, and read the others as their destination fields take them). Properties: the writer writes no
+// more records than the source has rows; a unique column holds no name twice within the
+// destination's scope afterwards; and the organisation it wrote into, closed and opened again, opens.
 #include "fuzz/data_import_writer_harness.h"
 
 #include "fuzz/fuzz_core.h"
@@ -135,7 +136,13 @@ int RunDataImportWriterInput(const std::string& folder, const uint8_t* data, siz
             const auto offered = static_cast<int32_t>(writer.Offered().size());
             for (int32_t field = 0; field < 4 && field < source.FieldCount(); ++field)
                 if (data[2 + field] < offered) pairs.push_back({field, data[2 + field]});
-            if (destination == kChoicesDestination) {
+            // The wizard's type rules: a pair whose types do not fit is refused, the others are read
+            // as their destination fields take them (a number as text for a name).
+            const MappedReads reads = MappedReadTypes(source, writer.Offered(), pairs);
+            for (const auto& [field, type] : reads.reads) source.ReadFieldAs(field, type);
+            if (reads.misfit) {
+                // Nothing is written.
+            } else if (destination == kChoicesDestination) {
                 result = WriteChoices(source, pairs) == 1 ? 0 : 1;
             } else if (writer.OpenDestination()) {
                 const int32_t written = writer.WriteRecords(
@@ -162,8 +169,8 @@ std::vector<std::pair<std::string, std::string>> DataImportWriterSeeds() {
     return {
         {"locations", input(1, 0, std::string("\0\2\x09\x09", 4), "Name,City\r\nDepot,Ulm\r\nStore,Bonn\r\nDepot,Kiel\r\n")},
         {"tasks-with-units", input(5, 1, std::string("\0\1\4\x09", 4), "Name,Unit,Time\nCheck order,Logistics,2.5h\nShip,Logistics,h\n")},
-        {"resources", input(7, 0, std::string("\0\1\2\3", 4), "Name,Cost,Count,Note\n\"Press, big\",(12.5),3,yes\nLathe,4,1,no\n")},
-        {"choices", input(10, 0, std::string("\0\2\3\4", 4), "Decision,Type,Percent,Choice\nOk,Boolean,40,Yes\nOk,Boolean,60,No\n")},
+        {"resources", input(7, 0, std::string("\0\1\2\x09", 4), "Name,Cost,Count,Note\n\"Press, big\",(12.5),3,yes\nLathe,4,1,no\n")},
+        {"choices", input(10, 0, std::string("\1\3\2\0", 4), "Decision,Type,Percent,Choice\nOk,Boolean,40,Approve\nOk,Boolean,60,Reject\n")},
         {"phis", input(8, 2, std::string("\0\x09\x09\x09", 4), "Name\nOrder\nOrder\nInvoice\n")},
     };
 }

@@ -575,6 +575,12 @@ std::vector<FuzzSample> FuzzReproducers() {
     // copied into its four-byte column with the three bytes behind it (found by the fuzzer).
     add(FuzzTarget::DataImportWriter, "application-flag-from-a-yes-no-field",
         std::string("\x13\x00\x04\x09\x09\x09", 6) + "I\r\nyes\r\n", 0);
+    // A unit's head from a number field (offered field 1) and its name from another (offered field
+    // 0): the wizard refuses a number for a reference, and reads a number for a name as its text;
+    // written without those rules, the numbers 12 and 12 went in as two units of one name (found by
+    // the fuzzer). Refused, as the wizard refuses it.
+    add(FuzzTarget::DataImportWriter, "unit-head-and-name-from-number-fields",
+        std::string("\x00\x00\x01\x00\x09\x09", 6) + "Head,Name\n5,12\n7,12\n", 1);
     // Received XML whose start tags pass their bounds (1000 attributes): the parser compares each
     // attribute with all before it, and a tag of 64,000 held each reader for seconds (a workbook of
     // 121 KB 4.5 to 7 s, a process XML document of 631 KB 25 s, a model XML file of 312 KB 5 s, made

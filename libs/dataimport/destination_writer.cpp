@@ -218,6 +218,22 @@ bool CDestinationWriter::IsDuplicate(const DestinationField& field, const std::s
     return index.names.count(std::string(wanted.begin(), wanted.end())) > 0;
 }
 
+MappedReads MappedReadTypes(const CImportSource& source, const std::vector<const DestinationField*>& offered,
+                            const std::vector<MappingPair>& pairs) {
+    MappedReads mapped;
+    for (const MappingPair& p : pairs) {
+        const DestinationField& field = *offered[static_cast<size_t>(p.offeredField)];
+        const auto type = SourceReadType(source.Fields()[static_cast<size_t>(p.sourceField)].type, field.kind, source.SourceKind());
+        if (!type) {
+            mapped.misfit = &field;
+            mapped.reads.clear();
+            return mapped;
+        }
+        mapped.reads.push_back({p.sourceField, *type});
+    }
+    return mapped;
+}
+
 std::optional<int32_t> CDestinationWriter::LookupOrCreateReference(const DestinationField& field, const std::string& name) {
     const int32_t table = field.parameter;
     std::vector<ScopeCheck> scope;

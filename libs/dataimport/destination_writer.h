@@ -31,6 +31,15 @@ struct MappingPair {
     int32_t offeredField = -1;
 };
 
+// The mapping step's type rules over its pairs: the internal type each paired source field is read
+// as (source field, type), or the first destination field whose type its source field does not fit.
+struct MappedReads {
+    const DestinationField* misfit = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> reads;
+};
+MappedReads MappedReadTypes(const CImportSource& source, const std::vector<const DestinationField*>& offered,
+                            const std::vector<MappingPair>& pairs);
+
 // Answers of the skip-record question.
 enum SkipAnswer : int32_t { kSkipYes = 104, kSkipYesToAll = 105, kSkipCancel = 2 };
 

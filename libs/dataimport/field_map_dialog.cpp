@@ -261,21 +261,15 @@ void CFieldMapDialog::Finish() {
         }
         pairs.push_back({s, d});
     }
-    std::vector<std::pair<int32_t, int32_t>> readAs;
-    for (const MappingPair& p : pairs) {
-        const DestinationField& field = *offered[static_cast<size_t>(p.offeredField)];
-        const auto type = SourceReadType(source_.Fields()[static_cast<size_t>(p.sourceField)].type, field.kind,
-                                         source_.SourceKind());
-        if (!type) {
-            ShowImportError(dialog_, std::string(field.name) + " type missmatch");
-            return;
-        }
-        readAs.push_back({p.sourceField, *type});
+    const MappedReads readAs = MappedReadTypes(source_, offered, pairs);
+    if (readAs.misfit) {
+        ShowImportError(dialog_, std::string(readAs.misfit->name) + " type missmatch");
+        return;
     }
     if (destination_ == kPhisDestination && phiTypes_.empty() &&
         std::none_of(pairs.begin(), pairs.end(), [&](const MappingPair& p) { return offered[static_cast<size_t>(p.offeredField)]->column == 6; }))
         return;
-    for (const auto& [field, type] : readAs) source_.ReadFieldAs(field, type);
+    for (const auto& [field, type] : readAs.reads) source_.ReadFieldAs(field, type);
     if (destination_ == kChoicesDestination) {
         writer_->CloseDestination();
         WriteChoices(source_, pairs);
