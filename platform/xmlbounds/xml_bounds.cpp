@@ -32,7 +32,10 @@ bool StartTagScanner::Feed(const char* bytes, size_t size) {
             if (state_ == State::content) {
                 const char* at = static_cast<const char*>(std::memchr(bytes + i, '<', size - i));
                 const size_t end = at ? static_cast<size_t>(at - bytes) : size;
-                if (end > i) Text();
+                if (end > i) {
+                    Text();
+                    if (passed_) return false;
+                }
                 for (size_t k = i; k < end; ++k) {
                     if (bytes[k] == '\n') {
                         ++line_;
@@ -72,8 +75,13 @@ void StartTagScanner::Pass(const char* what, size_t most) {
 
 // A text is a node inside the root element only (before it, a byte order mark or white space).
 void StartTagScanner::Text() {
-    if (!inText_ && nodes_.elements > 0) ++nodes_.texts;
+    if (!inText_ && nodes_.elements > 0) Count(nodes_.texts);
     inText_ = true;
+}
+
+void StartTagScanner::Count(size_t& kind) {
+    ++kind;
+    if (++counted_ > mostNodes_ && mostNodes_ != 0 && !passed_) Pass("Excessive nodes in a document: more than ", mostNodes_);
 }
 
 void StartTagScanner::Take(unsigned long c) {
@@ -101,7 +109,7 @@ void StartTagScanner::Take(unsigned long c) {
         } else if (c == '?') {
             state_ = State::pi;
             run_ = 0;
-            if (begun_) ++nodes_.instructions;
+            if (begun_) Count(nodes_.instructions);
         } else if (c == '/') {
             state_ = State::endTag;
         } else {
@@ -109,8 +117,8 @@ void StartTagScanner::Take(unsigned long c) {
             attributes_ = 0;
             tagUnits_ = 1;
             quote_ = 0;
-            ++nodes_.elements;
-            StartTag(c);
+            Count(nodes_.elements);
+            if (!passed_) StartTag(c);
         }
         begun_ = true;
         return;
@@ -122,10 +130,10 @@ void StartTagScanner::Take(unsigned long c) {
         run_ = 0;
         if (bang_ == "--") {
             state_ = State::comment;
-            ++nodes_.comments;
+            Count(nodes_.comments);
         } else if (bang_ == "[") {
             state_ = State::cdata;
-            ++nodes_.sections;
+            Count(nodes_.sections);
         } else {
             state_ = State::doctype;
             subsetValues_ = 0;
@@ -211,7 +219,7 @@ void StartTagScanner::StartTag(unsigned long c) {
     }
     if (IsQuote(c)) {
         quote_ = c;
-        ++nodes_.attributes;
+        Count(nodes_.attributes);
         if (++attributes_ > kMostAttributes) Pass("Excessive attributes in a start tag: more than ", kMostAttributes);
     } else if (c == '>') {
         state_ = State::content;
@@ -372,9 +380,17 @@ Layout LayoutOf(std::string_view start) {
     return Layout{s.unit, s.bigEndian, !s.ebcdic && (declared.empty() || KeepsLayout(declared, s))};
 }
 
+bool WithinDocumentSize(unsigned long long bytes, Breach* breach) {
+    if (bytes <= kMostDocumentBytes) return true;
+    if (breach) *breach = Breach{0, 0, "Excessive length of a document: more than " + std::to_string(kMostDocumentBytes)};
+    return false;
+}
+
 bool WithinBounds(std::string_view document, bool utf8, Breach* breach) {
+    if (!WithinDocumentSize(document.size(), breach)) return false;
     const Start start = utf8 ? Start{} : StartOf(document);
     StartTagScanner scanner(start.unit, start.bigEndian);
+    scanner.BoundNodes(kMostDocumentNodes);
     const bool plain = scanner.Feed(document.data(), document.size());
     if (!plain || utf8) {
         if (!plain && breach) *breach = scanner.breach();
@@ -399,6 +415,7 @@ bool WithinBounds(std::string_view document, bool utf8, Breach* breach) {
     // The parser switches after the declaration, which it read in the layout of the start.
     end *= static_cast<size_t>(start.unit);
     StartTagScanner converted;
+    converted.BoundNodes(kMostDocumentNodes);
     Convert(document.substr(std::min(end, document.size())), encoding,
             [&](const char* piece, size_t size) { return converted.Feed(piece, size); });
     if (!converted.passed()) return true;

@@ -22,6 +22,15 @@ constexpr size_t kMostAttributes = 1000;
 constexpr size_t kMostStartTagBytes = size_t{1} << 20;
 constexpr size_t kMostSubsetValues = 10000;
 
+// A document read whole (WithinBounds) may hold kMostDocumentBytes bytes and kMostDocumentNodes
+// nodes, counted as the scanner counts them. The parser's tree takes some seven times a document's
+// bytes, and some 150 bytes a node however short its text: a process XML document of 200 MB held
+// 1.5 GB. The documents the suite writes and reads (process XML of an organisation, model files,
+// schemas) come to tens of MB at some 20 bytes a node; the bounds lie well above that (the node
+// bound above what a document of the byte bound holds at that rate).
+constexpr size_t kMostDocumentBytes = size_t{128} << 20;
+constexpr size_t kMostDocumentNodes = 8000000;
+
 // Where and how a bound was passed: the line (from 1) and column of the start tag or document
 // type, and the parser's kind of message ("Excessive attributes in a start tag: more than 1000").
 struct Breach {
@@ -36,6 +45,8 @@ class StartTagScanner {
 public:
     // `unit`: 1 for bytes, 2 for UTF-16, 4 for UCS-4, in the byte order given.
     explicit StartTagScanner(int unit = 1, bool bigEndian = false);
+    // Refuses the node past `most` as well (none unless set).
+    void BoundNodes(size_t most) { mostNodes_ = most; }
     bool Feed(const char* bytes, size_t size);
     bool passed() const { return passed_; }
     const Breach& breach() const { return breach_; }
@@ -51,6 +62,7 @@ public:
 private:
     void Take(unsigned long c);
     void Text();
+    void Count(size_t& kind);
     void Pass(const char* what, size_t most);
     void StartTag(unsigned long c);
     // Bytes of a start tag from `i` up to its next quote, end or '<' (taken by Take); the index of
@@ -77,6 +89,8 @@ private:
     size_t tagUnits_ = 0;
     size_t subsetValues_ = 0;
     Nodes nodes_;
+    size_t counted_ = 0;
+    size_t mostNodes_ = 0;
     bool inText_ = false;  // a text has begun since the last markup
     bool begun_ = false;   // markup has been read (the XML declaration comes before any)
     long line_ = 1, column_ = 0;
@@ -84,9 +98,13 @@ private:
 };
 
 // A document whole: the layout its start gives, and an encoding its declaration names that
-// differs from it, read through iconv too. True when within the bounds; false with the breach.
+// differs from it, read through iconv too; also its bytes and its nodes against the bounds of a
+// document. True when within the bounds; false with the breach.
 // `utf8`: the text is UTF-8 whatever it declares (the parser is told to ignore the declaration).
 bool WithinBounds(std::string_view document, bool utf8, Breach* breach);
+// A document of that many bytes against kMostDocumentBytes, before it is read (the breach names no
+// place in it).
+bool WithinDocumentSize(unsigned long long bytes, Breach* breach);
 
 // How a document read as it streams lays its characters out, from its first bytes (at least 4
 // where it has them, its declaration where it has one): the unit and byte order, and whether any

@@ -247,15 +247,21 @@ _variant_t TextVariant(const std::string& utf8) {
     return out;
 }
 
-bool ReadWholeFile(const char* path, std::string* bytes, std::string* mappedPath) {
+bool ReadWholeFile(const char* path, std::string* bytes, std::string* mappedPath, xml_bounds::Breach* tooLarge) {
     if (!path || !*path) return false;
     std::string mapped = MapWindowsPath(path);
     std::ifstream in(mapped, std::ios::binary);
     if (!in) return false;
+    // The size first: a document past the bound is not read at all.
+    struct stat info {};
+    if (stat(mapped.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        !xml_bounds::WithinDocumentSize(static_cast<unsigned long long>(info.st_size), tooLarge)) {
+        return false;
+    }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) return false;
-    *bytes = content.str();
+    *bytes = std::move(content).str();
     if (mappedPath) *mappedPath = mapped;
     return true;
 }
@@ -538,10 +544,15 @@ bool IXMLDOMDocument::load(const char* path, const char* documentPath) {
     if (!doc_) return false;
     std::string bytes;
     std::string mapped;
-    if (!ReadWholeFile(path, &bytes, &mapped)) {
+    xml_bounds::Breach tooLarge;
+    if (!ReadWholeFile(path, &bytes, &mapped, &tooLarge)) {
         doc_->source.clear();
         doc_->install(xmlNewDoc(BAD_CAST "1.0"));
-        doc_->setError(E_ACCESSDENIED, 0, 0, "The file could not be read.", path ? path : "");
+        // Refused as the parser's own bounds refuse.
+        if (!tooLarge.reason.empty())
+            doc_->setError(XML_ERR_INTERNAL_ERROR, tooLarge.line, tooLarge.column, tooLarge.reason, path);
+        else
+            doc_->setError(E_ACCESSDENIED, 0, 0, "The file could not be read.", path ? path : "");
         return false;
     }
     return loadInto(*doc_, bytes, mapped, false, documentPath ? documentPath : "");
@@ -549,6 +560,14 @@ bool IXMLDOMDocument::load(const char* path, const char* documentPath) {
 
 bool IXMLDOMDocument::loadXML(const char* text) {
     if (!doc_) return false;
+    // A text past the bound is refused before it is converted (a copy of it as long or longer).
+    xml_bounds::Breach breach;
+    if (text && !xml_bounds::WithinDocumentSize(std::strlen(text), &breach)) {
+        doc_->source.clear();
+        doc_->install(xmlNewDoc(BAD_CAST "1.0"));
+        doc_->setError(XML_ERR_INTERNAL_ERROR, breach.line, breach.column, breach.reason, std::string());
+        return false;
+    }
     return loadInto(*doc_, ToUtf8(text), std::string(), true, std::string());
 }
 

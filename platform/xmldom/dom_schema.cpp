@@ -229,8 +229,9 @@ HRESULT IXMLDOMSchemaCollection::add(const char* namespaceURI, const char* locat
     if (!state_ || !location) return E_INVALIDARG;
     std::string bytes;
     std::string mapped;
-    if (!ReadWholeFile(location, &bytes, &mapped)) {
-        state_->lastError = std::string("The schema file ") + location + " could not be read.";
+    xml_bounds::Breach tooLarge;
+    if (!ReadWholeFile(location, &bytes, &mapped, &tooLarge)) {
+        state_->lastError = !tooLarge.reason.empty() ? tooLarge.reason : std::string("The schema file ") + location + " could not be read.";
         return E_FAIL;
     }
     const std::string real = RealPath(mapped);

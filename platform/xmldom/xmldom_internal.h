@@ -10,6 +10,8 @@
 
 #include "platform/xmldom/xmldom.h"
 
+#include "platform/xmlbounds/xml_bounds.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -92,8 +94,9 @@ inline const xmlChar* X(const std::string& utf8) { return reinterpret_cast<const
 // A VT_BSTR variant holding a UTF-8 text whole (the caller's conversion to its code page comes later).
 _variant_t TextVariant(const std::string& utf8);
 
-// Reads a file of the file system (Windows paths mapped); false when it cannot be read.
-bool ReadWholeFile(const char* path, std::string* bytes, std::string* mappedPath);
+// Reads a file of the file system (Windows paths mapped); false when it cannot be read, or (with
+// the breach's reason, nothing read) when it is longer than a document may be.
+bool ReadWholeFile(const char* path, std::string* bytes, std::string* mappedPath, xml_bounds::Breach* tooLarge = nullptr);
 
 // The real path of a file of the file system, links followed; "" when it cannot be resolved.
 std::string RealPath(const std::string& path);

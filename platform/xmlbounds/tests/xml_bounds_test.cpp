@@ -193,4 +193,55 @@ TEST(XmlBoundsTest, ADeclaredEncodingIsReadAsTheParserReadsIt) {
     EXPECT_FALSE(xml_bounds::WithinBounds("<?xml version=\"1.0\" encoding=\"X-NONE\"?><r>" + Element(1001) + "</r>", false, &breach));
 }
 
+// A document read whole may hold 134,217,728 bytes (128 MiB) and 8,000,000 nodes: elements, their
+// attributes, texts, comments, processing instructions and CDATA sections each count. The node
+// past the bound is named by the place of its tag (a text by the tag before it); a document past
+// the bytes, before anything is read. A received document of 200 MB held 1.5 GB in the parser's tree.
+TEST(XmlBoundsTest, ADocumentHoldsAtMost128MiBAnd8000000Nodes) {
+    std::string elements = "<r>";
+    elements.reserve(32000010);
+    for (int i = 0; i < 7999999; ++i) elements += "<a/>";
+    xml_bounds::Breach breach;
+    EXPECT_TRUE(xml_bounds::WithinBounds(elements + "</r>", false, &breach));
+    EXPECT_FALSE(xml_bounds::WithinBounds(elements + "<a/></r>", false, &breach));
+    EXPECT_EQ("Excessive nodes in a document: more than 8000000", breach.reason);
+    EXPECT_EQ(1, breach.line);
+    EXPECT_EQ(32000000, breach.column);
+    // Read piece by piece (the workbook reader's way) nodes are not bounded unless asked.
+    xml_bounds::StartTagScanner streamed;
+    EXPECT_TRUE(streamed.Feed(elements.data(), elements.size()));
+
+    // Each kind of node counts: five nodes and one of each kind more, on a bound of 5.
+    const Case kinds[] = {
+        {"at the bound (the line's end is a text)", "<r>\n<a/><a b=''/></r>", "", 0, 0},
+        {"an element more", "<r>\n<a/><a b=''/><a/></r>", "Excessive nodes in a document: more than 5", 2, 14},
+        {"an attribute more", "<r>\n<a/><a b='' c=''/></r>", "Excessive nodes in a document: more than 5", 2, 5},
+        {"a text more", "<r>\n<a/><a b=''/>t</r>", "Excessive nodes in a document: more than 5", 2, 5},
+        {"a comment more", "<r>\n<a/><a b=''/><!----></r>", "Excessive nodes in a document: more than 5", 2, 14},
+        {"a processing instruction more", "<r>\n<a/><a b=''/><?p?></r>", "Excessive nodes in a document: more than 5", 2, 14},
+        {"a CDATA section more", "<r>\n<a/><a b=''/><![CDATA[]]></r>", "Excessive nodes in a document: more than 5", 2, 14},
+    };
+    for (const Case& c : kinds) {
+        SCOPED_TRACE(c.what);
+        xml_bounds::StartTagScanner scanner;
+        scanner.BoundNodes(5);
+        EXPECT_EQ(c.reason.empty(), scanner.Feed(c.text.data(), c.text.size()));
+        if (c.reason.empty()) continue;
+        EXPECT_EQ(c.reason, scanner.breach().reason);
+        EXPECT_EQ(c.line, scanner.breach().line);
+        EXPECT_EQ(c.column, scanner.breach().column);
+    }
+
+    EXPECT_TRUE(xml_bounds::WithinDocumentSize(134217728, &breach));
+    EXPECT_FALSE(xml_bounds::WithinDocumentSize(134217729, &breach));
+    EXPECT_EQ("Excessive length of a document: more than 134217728", breach.reason);
+    EXPECT_EQ(0, breach.line);
+    std::string large = "<r>" + std::string(134217729 - 7, 'a') + "</r>";
+    breach = {};
+    EXPECT_FALSE(xml_bounds::WithinBounds(large, false, &breach));
+    EXPECT_EQ("Excessive length of a document: more than 134217728", breach.reason);
+    large.erase(3, 1);
+    EXPECT_TRUE(xml_bounds::WithinBounds(large, false, &breach));
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -73,6 +75,49 @@ TEST_F(DomBoundsTest, StartTagsPastTheirBoundsAreRefusedAsTheParsersOwnBounds) {
         EXPECT_EQ(E_FAIL, cache->add("", folder_.file(schema).c_str())) << schema;
         EXPECT_EQ("Excessive attributes in a start tag: more than 1000", cache->lastError()) << schema;
     }
+}
+
+// A received document may hold 128 MiB and 8,000,000 nodes (a process XML document of 200 MB held
+// 1.5 GB before it was refused): past them it is refused as the start tags are, from a text or a
+// file; a file's size is known before it is read, so a file of 4 GiB is refused without reading it.
+TEST_F(DomBoundsTest, DocumentsPastTheirSizeAreRefusedAsTheParsersOwnBounds) {
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "<d>";
+    IXMLDOMDocument parsed = IXMLDOMDocument::Create();
+    ASSERT_FALSE(parsed.loadXML(deep.c_str()));
+    const long boundCode = parsed.parseError().errorCode();
+
+    const char kLength[] = "Excessive length of a document: more than 134217728";
+    std::string large = "<r>" + std::string(134217729 - 7, 'a') + "</r>";
+    IXMLDOMDocument fromText = IXMLDOMDocument::Create();
+    EXPECT_FALSE(fromText.loadXML(large.c_str()));
+    EXPECT_EQ(kLength, fromText.parseError().reason());
+    EXPECT_EQ(boundCode, fromText.parseError().errorCode());
+    EXPECT_EQ(0, fromText.parseError().line());
+    EXPECT_FALSE(fromText.documentElement()) << "the document is left empty";
+    large.clear();
+    large.shrink_to_fit();
+
+    folder_.write("huge.xml", "<r>");
+    std::filesystem::resize_file(folder_.file("huge.xml"), std::uintmax_t{4} << 30);
+    IXMLDOMDocument fromFile = IXMLDOMDocument::Create();
+    EXPECT_FALSE(fromFile.load(folder_.file("huge.xml").c_str()));
+    EXPECT_EQ(kLength, fromFile.parseError().reason());
+    EXPECT_EQ(boundCode, fromFile.parseError().errorCode());
+    IXMLDOMSchemaCollection cache = IXMLDOMSchemaCollection::Create();
+    EXPECT_EQ(E_FAIL, cache->add("", folder_.file("huge.xml").c_str()));
+    EXPECT_EQ(kLength, cache->lastError());
+
+    std::string many = "<r>";
+    many.reserve(32000010);
+    for (int i = 0; i < 8000000; ++i) many += "<a/>";
+    many += "</r>";
+    IXMLDOMDocument nodes = IXMLDOMDocument::Create();
+    EXPECT_FALSE(nodes.loadXML(many.c_str()));
+    EXPECT_EQ("Excessive nodes in a document: more than 8000000", nodes.parseError().reason());
+    EXPECT_EQ(boundCode, nodes.parseError().errorCode());
+    EXPECT_EQ(1, nodes.parseError().line());
+    EXPECT_EQ(32000000, nodes.parseError().linepos());
 }
 
 }  // namespace
