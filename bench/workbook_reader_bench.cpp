@@ -1,6 +1,6 @@
 // The workbook reader at 1x, 2x, 4x and 8x its input: a sheet whose columns are set by ever more
 // ranges over the whole sheet, one part of one cell repeated (up to 960,000 cells, four nodes each,
-// within the reader's bound of 4,000,000 nodes), and ever more sheets of ten cells in parts of
+// within the reader's bound of 26,000,000 nodes), and ever more sheets of ten cells in parts of
 // their own. The time of the largest should stay within ten times that of the smallest. Beside
 // them, archives under 1 MB that cost the reader most.
 #include "platform/formgrid/workbook.h"
@@ -57,12 +57,39 @@ void BM_WorkbookSheetsOfTheirOwn(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkbookSheetsOfTheirOwn)->Arg(30)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
 
+// A sound workbook of the most cells the reader takes, 2,000,000: 500,000 rows of four cells, each
+// with a style and a shared string of its own, as the suite's writer writes them (19,500,000 nodes).
+void BM_WorkbookSoundAtTheCellBound(benchmark::State& state) {
+    std::string rows, strings;
+    int64_t k = 0;
+    for (int32_t r = 1; r <= 500000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\" spans=\"1:4\">";
+        for (const char* column : {"A", "B", "C", "D"}) {
+            rows += std::string("<c r=\"") + column + n + "\" s=\"1\" t=\"s\"><v>" + std::to_string(k) + "</v></c>";
+            strings += "<si><t>" + std::to_string(k++) + "</t></si>";
+        }
+        rows += "</row>";
+    }
+    const std::string bytes = WorkbookBytes({"worksheets/sheet1.xml"},
+                                            {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"},
+                                             {"xl/sharedStrings.xml", "<sst>" + strings + "</sst>"}});
+    for (auto _ : state) {
+        Workbook book;
+        if (book.readBytes(bytes) != workbook_error::None || book.text(500000, 4) != "1999999")
+            state.SkipWithError("the workbook was not read");
+    }
+    state.counters["archive KB"] = static_cast<double>(bytes.size()) / 1024;
+}
+BENCHMARK(BM_WorkbookSoundAtTheCellBound)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Archives under 1 MB made to cost the reader most (shape 0 to 4): a sheet part of elements that are
 // no cell (inflating to about 120 MB), rows without cells, cells as many as the bounds let through,
 // texts filling the inflation bound, and shared strings; (5 to 9) a row of 64,000 attributes (an
 // archive of 121 KB held the reader for 4.5 to 7 s), 120 MB of comments and of processing
 // instructions (7 to 9 s, holding 3 GB), elements of ten attributes, and texts between elements.
-// Each should be read, or refused, within 2 s.
+// Each should be read, or refused, within 4 s: the node bound lets a sound workbook of the most
+// cells (2,000,000) be read, and the worst of these comes near it (under 3 s of one core).
 void BM_WorkbookUnderOneMegabyte(benchmark::State& state) {
     std::string bytes;
     switch (state.range(0)) {

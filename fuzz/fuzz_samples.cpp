@@ -592,7 +592,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::Workbook, "row-of-1001-attributes",
         WorkbookOfOneSheet("<worksheet><sheetData><row" + wide + "><c><v>1</v></c></row></sheetData></worksheet>"), 1);
     std::string comments;
-    for (int i = 0; i < 250000; ++i) comments += "<!---->";
+    for (int i = 0; i < 1625000; ++i) comments += "<!---->";
     add(FuzzTarget::Workbook, "comments-past-the-node-bound", WorkbookOfOneSheet("<worksheet>" + comments + "<sheetData/></worksheet>"), 1);
     const std::string wideProcess = "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><Processes><Process><ProcessName Name=\"P\"/>"
                                 "<TaskObjects><TaskObject><TaskName Name=\"T\"" + wide + "/></TaskObject></TaskObjects></Process></Processes></BRVL>\n";

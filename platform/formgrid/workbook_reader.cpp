@@ -49,9 +49,13 @@ constexpr int64_t kMaxCells = 2000000;
 //   it gives (all of a part of them, and gigabytes), and keeps them (some 160 bytes each) until the
 //   part ends, so they count as kRetainedNodeWeight nodes each (each costs it as much as some ten
 //   elements). A small archive inflating to a part of millions of nodes that are no cell would
-//   otherwise hold the reader for a minute (a cell of the suite's with its value is four to six
-//   nodes, and the workbooks it reads hold a few hundred thousand cells);
-constexpr int64_t kMaxNodes = 4000000;
+//   otherwise hold the reader for a minute. The bound is what a sound workbook of kMaxCells cells
+//   holds at most: a cell of the suite's with its value is four to six nodes, one with a style, a
+//   type, a formula and its value eight; a shared string of its own three more; its row's share
+//   (a row of its number and span is three nodes, and a sheet has at most 1,048,576 rows) at most
+//   two. The worst shapes under it take some seconds (see workbook_reader_bench);
+constexpr int64_t kNodesOfASoundCell = 13;
+constexpr int64_t kMaxNodes = kMaxCells * kNodesOfASoundCell;  // 26,000,000
 constexpr int64_t kRetainedNodeWeight = 16;
 // - what the kept cells, strings, styles and widths take, estimated: about 2,000,000 cells of
 //   short texts, with room for long ones.

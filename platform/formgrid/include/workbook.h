@@ -24,7 +24,7 @@ constexpr int32_t Damaged = 3;        // a workbook part that cannot be read or 
 constexpr int32_t CannotWrite = 4;
 constexpr int32_t BadArgument = 5;
 constexpr int32_t TooLarge = 6;       // more than the reader takes in (512 MB inflated, 2,000,000 cells,
-                                      // 4,000,000 nodes, a start tag of 1000 attributes or 1 MiB)
+                                      // 26,000,000 nodes, a start tag of 1000 attributes or 1 MiB)
 }  // namespace workbook_error
 
 // Shift modes of inserting and deleting cells.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,42 +90,68 @@ TEST_F(WorkbookBoundsTest, SheetsOfMoreCellsThanTheBoundAreRefused) {
     }
 }
 
-// Every node of the parts counts against the bound of 4,000,000, cells or not: an element with
-// each of its attributes, a text, and a comment or processing instruction as 16 (the parser makes
-// them far ahead of the node it gives and keeps them to the part's end; each costs it as much as
-// ten elements). A workbook at the bound reads; one node more of any kind is refused as too large.
-// (Its parts before the sheet's hold 12 nodes, the sheet's root and data 2, its 249,998 comments
-// 3,999,968.)
-TEST_F(WorkbookBoundsTest, EveryNodeCountsAgainstTheBound) {
-    const std::string comments = Repeated("<!---->", 249998);
+// Every node of the parts counts against the bound of 26,000,000 (13 for each of the 2,000,000
+// cells), cells or not: an element with each of its attributes, a text, and a comment or
+// processing instruction as 16 (the parser makes them far ahead of the node it gives and keeps them
+// to the part's end; each costs it as much as ten elements). A workbook at the bound reads; one node
+// more of any kind is refused as too large. (Its parts before the sheet's hold 12 nodes, the
+// sheet's root and data 2, its 1,624,998 comments 25,999,968.)
+struct NodeBoundCase {
+    const char* what;
+    const char* last;  // behind the comments and the element of 17 attributes
+    int32_t code;
+};
+
+void PrintTo(const NodeBoundCase& c, std::ostream* os) { *os << c.what; }
+
+class WorkbookNodeBoundTest : public WorkbookBoundsTest, public testing::WithParamInterface<NodeBoundCase> {};
+
+TEST_P(WorkbookNodeBoundTest, EveryNodeCountsAgainstTheBound) {
+    const std::string comments = Repeated("<!---->", 1624998);
     std::string seventeen;
     for (char a = 'a'; a < 'a' + 17; ++a) seventeen += std::string(" ") + a + "=\"\"";
-    struct Case {
-        const char* what;
-        std::string last;
-        int32_t code;
-    };
-    const Case cases[] = {
-        {"at the bound", "<y" + seventeen + "/>", workbook_error::None},
-        {"an attribute more", "<y" + seventeen + " z=\"\"/>", workbook_error::TooLarge},
-        {"a text more", "<y" + seventeen + "/>t", workbook_error::TooLarge},
-        {"a comment more", "<y" + seventeen + "/><!---->", workbook_error::TooLarge},
-        {"a processing instruction more", "<y" + seventeen + "/><?p?>", workbook_error::TooLarge},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string sheet;
-        sheet.reserve(comments.size() + 200);
-        sheet.append("<worksheet>").append(comments).append(c.last).append("<sheetData/></worksheet>");
-        const std::string bytes = WorkbookBytes({"worksheets/sheet1.xml"}, {{"xl/worksheets/sheet1.xml", std::move(sheet)}});
-        EXPECT_LT(bytes.size(), 64u << 10);
-        EXPECT_EQ(ReadInto(bytes), c.code);
-    }
-    // Below the bound a sheet of many cells still reads: 200,000 cells with their values.
+    std::string sheet;
+    sheet.reserve(comments.size() + 200);
+    sheet.append("<worksheet>").append(comments).append("<y" + seventeen).append(GetParam().last).append("<sheetData/></worksheet>");
+    const std::string bytes = WorkbookBytes({"worksheets/sheet1.xml"}, {{"xl/worksheets/sheet1.xml", std::move(sheet)}});
+    EXPECT_LT(bytes.size(), 64u << 10);
+    EXPECT_EQ(ReadInto(bytes), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, WorkbookNodeBoundTest,
+                         testing::Values(NodeBoundCase{"AtTheBound", "/>", workbook_error::None},
+                                         NodeBoundCase{"AnAttributeMore", " z=\"\"/>", workbook_error::TooLarge},
+                                         NodeBoundCase{"ATextMore", "/>t", workbook_error::TooLarge},
+                                         NodeBoundCase{"ACommentMore", "/><!---->", workbook_error::TooLarge},
+                                         NodeBoundCase{"AProcessingInstructionMore", "/><?p?>", workbook_error::TooLarge}),
+                         [](const testing::TestParamInfo<NodeBoundCase>& info) { return std::string(info.param.what); });
+
+// Below the bound a sheet of many cells still reads: 200,000 cells with their values.
+TEST_F(WorkbookBoundsTest, ASheetOfManyCellsUnderTheBoundReads) {
     Workbook book;
     EXPECT_EQ(book.readBytes(WorkbookBytes({"worksheets/sheet1.xml"},
                                            {{"xl/worksheets/sheet1.xml", SheetXml("<row r=\"1\">" + Repeated("<c r=\"A1\"><v>1</v></c>", 200000) + "</row>")}})),
               workbook_error::None);
+    EXPECT_EQ(book.text(1, 1), "1");
+}
+
+// A sound workbook under the cell bound reads past the node bound it had: 180,000 rows of four
+// cells with a style and a value each (720,000 cells, 4,140,000 nodes), as the suite's writer
+// writes them, was refused by a node bound of 4,000,000 (so was one of 320,000 rows). The workbook
+// benchmark reads one of the most cells, 2,000,000.
+TEST_F(WorkbookBoundsTest, ASoundWorkbookUnderTheCellBoundReads) {
+    std::string rows;
+    rows.reserve(size_t{180000} * 120);
+    for (int32_t r = 1; r <= 180000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\" spans=\"1:4\">";
+        for (const char* column : {"A", "B", "C", "D"}) rows += std::string("<c r=\"") + column + n + "\" s=\"1\"><v>" + n + "</v></c>";
+        rows += "</row>";
+    }
+    Workbook book;
+    ASSERT_EQ(book.readBytes(WorkbookBytes({"worksheets/sheet1.xml"}, {{"xl/worksheets/sheet1.xml", SheetXml(rows)}})),
+              workbook_error::None);
+    EXPECT_EQ(book.text(180000, 4), "180000");
     EXPECT_EQ(book.text(1, 1), "1");
 }
 
