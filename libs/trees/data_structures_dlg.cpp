@@ -571,8 +571,13 @@ int32_t RecordRequest(const CHostLink& link, int32_t operation, const std::vecto
 int CDataStructuresDlg::SaveStructures() {
     const CHostLink link(host_);
     const HostServiceClient& host = link.Client();
-    // The stored set stays until the new one is written whole.
-    std::vector<std::vector<uint8_t>> old;
+    // The stored members go first; whatever fails after that puts them back, so that a refused
+    // delete or a refused write leaves the table with the set it held, never both sets side by side.
+    std::vector<std::vector<uint8_t>> deleted;
+    auto putBack = [&](const std::vector<std::vector<uint8_t>>& written) {
+        for (const auto& made : written) RecordRequest(link, 203, made);
+        for (const auto& r : deleted) RecordRequest(link, 201, r);
+    };
     {
         const int32_t code = link.LockTable(kMembers, 4);
         if (code == -1) {
@@ -580,10 +585,24 @@ int CDataStructuresDlg::SaveStructures() {
             return 2;
         }
         const FoundHostRecords found = FindHostRecordsByKey(host, kMembers, 4, 0);
+        std::vector<std::vector<uint8_t>> old;
         for (size_t i = 0; i < found.count(); ++i)
             if (found.recordSize >= kMemberSize && found.record(i)[16] == 0)
                 old.emplace_back(found.record(i), found.record(i) + kMemberSize);
+        bool refused = false;
+        for (auto& r : old) {
+            if (RecordRequest(link, 203, r) != 0) {
+                refused = true;
+                break;
+            }
+            deleted.push_back(std::move(r));
+        }
+        if (refused) putBack({});
         link.ReleaseTable(code, kMembers, 4);
+        if (refused) {
+            ShowTreeMessage(3, MB_OK);
+            return 3;
+        }
     }
     int32_t nextKey = 1;
     {
@@ -614,31 +633,15 @@ int CDataStructuresDlg::SaveStructures() {
             std::memcpy(r.data() + 61, entry->systemManagerName.data(),
                         std::min<size_t>(entry->systemManagerName.size(), 99));
             if (RecordRequest(link, 201, r) != 0) {
-                for (const auto& made : written) RecordRequest(link, 203, made);
+                putBack(written);
                 ShowTreeMessage(4, MB_OK);
                 return 4;
             }
             written.push_back(std::move(r));
         }
     }
-    // A stored member the host will not delete aborts the save: the table is put back as it was
-    // and nothing is written back, so the old set is never stored beside the new one.
-    std::vector<const std::vector<uint8_t>*> deleted;
-    bool deleteRefused = false;
-    for (const auto& r : old) {
-        if (RecordRequest(link, 203, r) != 0) {
-            deleteRefused = true;
-            break;
-        }
-        deleted.push_back(&r);
-    }
-    if (deleteRefused) {
-        for (const auto& made : written) RecordRequest(link, 203, made);
-        for (const auto* r : deleted) RecordRequest(link, 201, *r);
-        ShowTreeMessage(3, MB_OK);
-        return 3;
-    }
-    for (const auto& r : old) {
+    // A note's text goes only once no member of the new set holds it.
+    for (const auto& r : deleted) {
         const int32_t notesKey = bytes::load_i32(r.data(), 53);
         if (notesKey != 0 && !keptTexts.count(notesKey)) host.RequestDeleteLongText(notesKey, 0);
     }

@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -50,6 +51,12 @@ int& RefusedOnlyTheNth() {
     static int nth = 0;
     return nth;
 }
+// Keys of member records the host takes back even while it refuses adds: a record put back goes
+// into the slot its delete freed, where the store needs no room it does not have.
+std::vector<int32_t>& KeysWithRoom() {
+    static std::vector<int32_t> keys;
+    return keys;
+}
 // The refused kind of requests seen so far.
 int& RefusedKindSeen() {
     static int seen = 0;
@@ -71,7 +78,10 @@ LRESULT RefusingMemberAdds(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(window, 0));
         auto* block = shared ? static_cast<uint8_t*>(GlobalLock(shared)) : nullptr;
         if (block && bytes::load_i32(block, 0) == 111 && bytes::load_i32(block, 4) == 59) ++MemberWriteBacks();
-        if (block && bytes::load_i32(block, 0) == RefusedRequest() && bytes::load_i32(block, 4) == RefusedAddTable() &&
+        const auto* image = block ? static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(block, 16))) : nullptr;
+        const bool hasRoom = image && bytes::load_i32(block, 0) == 201 &&
+                             std::count(KeysWithRoom().begin(), KeysWithRoom().end(), bytes::load_i32(image, 0)) != 0;
+        if (block && !hasRoom && bytes::load_i32(block, 0) == RefusedRequest() && bytes::load_i32(block, 4) == RefusedAddTable() &&
             (RefusedOnlyTheNth() == 0 || ++RefusedKindSeen() == RefusedOnlyTheNth())) {
             bytes::store_i32(block, 0, 14);
             GlobalUnlock(shared);
@@ -92,6 +102,7 @@ protected:
         DataFieldsDialogCalls() = 0;
         RefusedOnlyTheNth() = 0;
         RefusedKindSeen() = 0;
+        KeysWithRoom().clear();
         client_.setHostWindow(host_);
         for (int32_t table : {58, 59}) held_.push_back({table, client_.RequestLockRepoTable(table, 0)});
     }
@@ -226,9 +237,9 @@ TEST_F(DataStructuresTest, Save_WritesConsecutiveKeysPositionsFromOneKindZero_Ne
         EXPECT_EQ(d.Tree().EditMode(rowsNamed(d, "Alpha")[0], 2), kTreeListNoEdit);
     });
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_THAT(members(), ElementsAre(memberImage(303, 100, 102, 1, "Fd", 0, 3, "Fs"),
-                                       memberImage(304, 100, 101, 2, "Bd", 0, 0, "Bs"),
-                                       memberImage(305, 101, 103, 1, "Gd", 0, 0, "Gs")));
+    EXPECT_THAT(members(), ElementsAre(memberImage(1, 100, 102, 1, "Fd", 0, 3, "Fs"),
+                                       memberImage(2, 100, 101, 2, "Bd", 0, 0, "Bs"),
+                                       memberImage(3, 101, 103, 1, "Gd", 0, 0, "Gs")));
 }
 
 TEST_F(DataStructuresTest, MembersInALoop_LoadUpToTheLoop_SayItOnce_AndTheSaveDropsTheLoopingRecord) {
@@ -238,7 +249,7 @@ TEST_F(DataStructuresTest, MembersInALoop_LoadUpToTheLoop_SayItOnce_AndTheSaveDr
     addMember(301, 101, 100, "Ad", "As");
     run([&](CDataStructuresDlg& d) { EXPECT_THAT(shape(d), ElementsAre("Alpha<", "Beta<Alpha")); });
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Recursive structures has been detected and adjusted"});
-    EXPECT_THAT(members(), ElementsAre(memberImage(302, 100, 101, 1, "Bd", 0, 0, "Bs")));
+    EXPECT_THAT(members(), ElementsAre(memberImage(1, 100, 101, 1, "Bd", 0, 0, "Bs")));
 }
 
 TEST_F(DataStructuresTest, CellEdits_TakeOrRefuseWithTheirMessage) {
@@ -293,8 +304,8 @@ TEST_F(DataStructuresTest, CellEdits_TakeOrRefuseWithTheirMessage) {
         EXPECT_EQ(d.EntryOf(fee)->arrayCount, 12);
         EXPECT_EQ(d.EntryOf(fee)->drennName, "New_1");
     });
-    EXPECT_THAT(members(), ElementsAre(memberImage(302, 100, 102, 1, "New_1", 0, 12, "Fs"),
-                                       memberImage(303, 100, 103, 2, "Gd", 0, 0, "Gs")));
+    EXPECT_THAT(members(), ElementsAre(memberImage(1, 100, 102, 1, "New_1", 0, 12, "Fs"),
+                                       memberImage(2, 100, 103, 2, "Gd", 0, 0, "Gs")));
 }
 
 // A structure holding the field twice; OK replaces the second by an alias named `aliasName`.
@@ -315,8 +326,8 @@ void DataStructuresTest::expectAlias(const std::string& name, bool existingAlias
     ASSERT_EQ(made.count(), 1u);
     EXPECT_EQ(TrimmedRecordText(made.record(0), 4, 36), aliasName);
     EXPECT_EQ(bytes::load_i32(made.record(0), 162), 102);
-    EXPECT_THAT(members(), ElementsAre(memberImage(302, 100, 102, 1, "D1", 0, 0, "S1"),
-                                       memberImage(303, 100, alias, 2, "D2", 0, 2, "S2")));
+    EXPECT_THAT(members(), ElementsAre(memberImage(1, 100, 102, 1, "D1", 0, 0, "S1"),
+                                       memberImage(2, 100, alias, 2, "D2", 0, 2, "S2")));
 }
 
 TEST_F(DataStructuresTest, FieldHeldTwice_BecomesANewAliasOnOk) { expectAlias("Fee", false, "Fee1"); }
@@ -402,7 +413,11 @@ TEST_F(DataStructuresTest, GlobalContainer_RefusesArraysAndRepeatedFields) {
     EXPECT_EQ(members(), before);
 }
 
-TEST_F(DataStructuresTest, RefusedMemberWrite_KeepsTheStoredMembersAndNotes_AndSaysSo) {
+// A member the host will not write aborts the save: the members written so far are taken out again
+// and the deleted ones put back, notes and all.
+class RefusedMemberWriteTest : public DataStructuresTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RefusedMemberWriteTest, KeepsTheStoredMembersAndNotes_AndSaysSo) {
     const char note[] = "a member's note";
     HGLOBAL text = GlobalAlloc(GHND, sizeof note);
     std::memcpy(GlobalLock(text), note, sizeof note);
@@ -413,9 +428,12 @@ TEST_F(DataStructuresTest, RefusedMemberWrite_KeepsTheStoredMembersAndNotes_AndS
     addField(100, "Alpha", 4);
     addField(102, "Fee", 0);
     addField(103, "Gum", 1);
+    addField(104, "Hop", 0);
     addMember(300, 100, 102, "Fd", "Fs", 0, noteKey);
     addMember(301, 100, 103, "Gd", "Gs");
+    addMember(302, 100, 104, "Hd", "Hs");
     const auto before = members();
+    for (const auto& r : before) KeysWithRoom().push_back(bytes::load_i32(r.data(), 0));
     auto storedNote = [&] {
         int32_t length = 0;
         HGLOBAL stored = client_.RequestReadLongText(noteKey, &length, 0);
@@ -427,14 +445,18 @@ TEST_F(DataStructuresTest, RefusedMemberWrite_KeepsTheStoredMembersAndNotes_AndS
     };
     const std::string noteBefore = storedNote();
     EXPECT_NE(noteBefore.find("a member&apos;s note"), std::string::npos);
+    RefusedOnlyTheNth() = GetParam();
     PreviousHostProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingMemberAdds)));
     run([&](CDataStructuresDlg& d) { select(d, {rowsNamed(d, "Gum")[0]}); d.OnRemoveFromParent(); });
     SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviousHostProc()));
     PreviousHostProc() = nullptr;
     EXPECT_EQ(members(), before);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Failed to write data structures to file. Save aborted"});
+    EXPECT_EQ(MemberWriteBacks(), 0);
     EXPECT_EQ(storedNote(), noteBefore);
 }
+// 0: the host refuses every new member; 2: only the second (the first is written by then).
+INSTANTIATE_TEST_SUITE_P(EveryOrTheSecond, RefusedMemberWriteTest, testing::Values(0, 2));
 
 // "Data Fields" over unsaved changes saves first; when that save fails the data fields dialog does
 // not open over the unsaved tree, and the question comes again next time.
@@ -445,6 +467,7 @@ TEST_F(DataStructuresTest, DataFields_AfterAFailedSave_DoesNotOpenTheDialog) {
     addMember(300, 100, 102, "Fd", "Fs");
     addMember(301, 100, 103, "Gd", "Gs");
     const auto before = members();
+    for (const auto& r : before) KeysWithRoom().push_back(bytes::load_i32(r.data(), 0));
     PreviousHostProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingMemberAdds)));
     run(
         [&](CDataStructuresDlg& d) {
@@ -464,9 +487,9 @@ TEST_F(DataStructuresTest, DataFields_AfterAFailedSave_DoesNotOpenTheDialog) {
     EXPECT_EQ(members(), before);
 }
 
-// The stored members are deleted only once the new ones are written whole; a stored member the host
-// will not delete aborts the save: the new ones are taken out again, the deleted ones put back, and
-// the table is not written back, as the message says.
+// A stored member the host will not delete aborts the save before anything is written: the deleted
+// ones are put back and the table is not written back, as the message says. The editor opened again
+// shows the members once.
 class RefusedMemberDeleteTest : public DataStructuresTest, public testing::WithParamInterface<int> {};
 
 TEST_P(RefusedMemberDeleteTest, WritesNothing_AndSaysSo) {
@@ -482,10 +505,10 @@ TEST_P(RefusedMemberDeleteTest, WritesNothing_AndSaysSo) {
     run([&](CDataStructuresDlg& d) { select(d, {rowsNamed(d, "Gum")[0]}); d.OnRemoveFromParent(); });
     SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviousHostProc()));
     PreviousHostProc() = nullptr;
-    // With every delete refused the new member cannot be taken out again; the file keeps the old set.
-    if (GetParam() != 0) { EXPECT_EQ(members(), before); }
+    EXPECT_EQ(members(), before);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Some data fields could not be deleted. Save aborted."});
     EXPECT_EQ(MemberWriteBacks(), 0) << "table 59 written back after the refused delete";
+    run([&](CDataStructuresDlg& d) { EXPECT_THAT(shape(d), ElementsAre("Alpha<", "Fee<Alpha", "Gum<Alpha")); }, IDCANCEL);
 }
 // 0: the host refuses every delete; 2: only the second (the first stored member is gone by then).
 INSTANTIATE_TEST_SUITE_P(EveryOrTheSecond, RefusedMemberDeleteTest, testing::Values(0, 2));
@@ -526,10 +549,10 @@ TEST_F(DataStructuresTest, Editing_DragSavesAtOnce_ShiftAndRemoveKeepEveryOccurr
         d.DropRows(rowsNamed(d, "Zeta")[0]);
         EXPECT_THAT(shape(d), ElementsAre("Zeta<", "Beta<Zeta", "Gum<Beta", "Fee<Beta", "Alpha<Zeta"));
         EXPECT_EQ(d.Tree().Text(rowsNamed(d, "Alpha")[0], 2), "AlphaOwn");
-        EXPECT_THAT(members(), ElementsAre(memberImage(303, 101, 103, 1, "Gd", 0, 0, "Gs"),
-                                           memberImage(304, 101, 102, 2, "Fd", 0, 0, "Fs"),
-                                           memberImage(305, 105, 101, 1, "Bd", 0, 0, "Bs"),
-                                           memberImage(306, 105, 100, 2, "AlphaOwn", 0, 0, "AlphaSm")));
+        EXPECT_THAT(members(), ElementsAre(memberImage(1, 101, 103, 1, "Gd", 0, 0, "Gs"),
+                                           memberImage(2, 101, 102, 2, "Fd", 0, 0, "Fs"),
+                                           memberImage(3, 105, 101, 1, "Bd", 0, 0, "Bs"),
+                                           memberImage(4, 105, 100, 2, "AlphaOwn", 0, 0, "AlphaSm")));
         // Dropped on empty space, Alpha is a top-level structure again.
         select(d, {rowsNamed(d, "Alpha")[0]});
         d.SetDragMode(kDragMove);
