@@ -55,14 +55,16 @@ int CountDiagramsStartingWith(const CMModel* model, const CString& text) {
                                           [&text](const CString& name) { return name.Find(text) == 0; }));
 }
 
-CString FirstFreeDiagramName(const std::vector<CString>& taken, const CString& name) {
+CString CountedDiagramName(const std::vector<CString>& taken, const CString& name) {
     auto isTaken = [&taken](const CString& candidate) {
         return std::find_if(taken.begin(), taken.end(), [&candidate](const CString& other) {
                    return other.Compare(candidate) == 0;
                }) != taken.end();
     };
-    if (!isTaken(name)) return name;
-    for (int n = 1;; ++n) {
+    int n = static_cast<int>(std::count_if(taken.begin(), taken.end(), [&name](const CString& other) { return other.Find(name) == 0; }));
+    // No name begins with it: the name itself is free.
+    if (n == 0) return name;
+    for (;; ++n) {
         CString numbered;
         numbered.Format("%s%i", static_cast<const char*>(name), n);
         if (!isTaken(numbered)) return numbered;
@@ -70,5 +72,5 @@ CString FirstFreeDiagramName(const std::vector<CString>& taken, const CString& n
 }
 
 CString FreeDiagramName(const CMModel* model, const CString& toolName) {
-    return FirstFreeDiagramName(ModelDiagramNames(model), toolName);
+    return CountedDiagramName(ModelDiagramNames(model), toolName);
 }

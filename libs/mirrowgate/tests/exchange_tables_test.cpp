@@ -76,7 +76,7 @@ TEST_F(ElementIdMapsTest, TheReverseMapAnswersTheOidOfAToolIdentifier_ZeroWhenIt
     EXPECT_EQ(LookUpReverseOid("{lane}"), 0);
 }
 
-TEST(FirstFreeDiagramName, KeepsAFreeNameAndNumbersATakenOneToTheFirstFreeForm) {
+TEST(CountedDiagramName, NumbersANameByTheNamesThatBeginWithIt_AndMovesOnPastATakenNumber) {
     struct Case {
         std::vector<CString> taken;
         const char* name;
@@ -84,18 +84,22 @@ TEST(FirstFreeDiagramName, KeepsAFreeNameAndNumbersATakenOneToTheFirstFreeForm) 
     };
     const Case cases[] = {
         {{}, "Main", "Main"},
-        {{"Mainframe", "Main diagram"}, "Main", "Main"},  // names that only begin with it leave it free
-        {{"Main1"}, "Main", "Main"},
+        {{"Mainframe"}, "Main", "Main1"},                 // a name that only begins with it counts
+        {{"Main", "Mainframe"}, "Main", "Main2"},
+        {{"Mainframe", "Main diagram"}, "Main", "Main2"},
+        {{"Main1"}, "Main", "Main2"},                     // the counted name is taken: the next one
         {{"Main"}, "Main", "Main1"},
         {{"Main", "Main1"}, "Main", "Main2"},
-        {{"Main", "Main2"}, "Main", "Main1"},             // never an existing diagram's name
+        {{"Main", "Main2"}, "Main", "Main3"},             // never an existing diagram's name
         {{"Main", "Main1", "Main2", "main3"}, "Main", "Main3"},
+        {{"Main2", "Main3", "Main4"}, "Main", "Main5"},
+        {{"Side", "main"}, "Main", "Main"},
         {{"Main1"}, "Main1", "Main11"},
         {{""}, "", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(FirstFreeDiagramName(c.taken, c.name), c.expected);
+        EXPECT_STREQ(CountedDiagramName(c.taken, c.name), c.expected);
     }
 }
 
@@ -151,7 +155,7 @@ TEST_F(DiagramNamesTest, EveryKindOfDiagramCountsAndOnlyNamesThatBeginWithTheTex
     EXPECT_EQ(CountDiagramsStartingWith(model_, "Main"), 4);
     EXPECT_EQ(CountDiagramsStartingWith(model_, ""), 5);
     EXPECT_EQ(CountDiagramsStartingWith(model_, "main"), 0);
-    EXPECT_STREQ(FreeDiagramName(model_, "Main"), "Main3");
+    EXPECT_STREQ(FreeDiagramName(model_, "Main"), "Main4");
     EXPECT_STREQ(FreeDiagramName(model_, "Mainline"), "Mainline1");
     EXPECT_STREQ(FreeDiagramName(model_, "Side"), "Side");
 }

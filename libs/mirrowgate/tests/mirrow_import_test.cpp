@@ -488,6 +488,42 @@ TEST_F(MirrowImportTest, Diagrams_MainInThreeCategoriesStaysApart_AClassWithoutV
     EXPECT_EQ(record->m_rect.bottom, 0);
 }
 
+// A diagram takes its name followed by the count of the model's diagram names that begin with it;
+// only where that name is taken does it move on to the next number not taken.
+TEST_F(MirrowImportTest, DiagramNames_TakeTheCountOfNamesBeginningWithThem_AndMoveOnOnlyPastATakenOne) {
+    struct Case {
+        std::vector<std::string> classDiagrams;
+        std::vector<std::string> classNames;
+        const char* stateName;
+    };
+    const Case cases[] = {
+        {{"Mainframe", "Main", "Main"}, {"Mainframe", "Main1", "Main2"}, "Main3"},
+        {{"Main", "Main2", "Main"}, {"Main", "Main2", "Main3"}, "Main4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classDiagrams[0] + " " + c.classDiagrams[1]);
+        WriteToolModel([&c](ToolServer& t, ElementId, ElementId root) {
+            for (const std::string& name : c.classDiagrams) Add(t, root, "classDiagrams", kind::ClassDiagram, name.c_str());
+            const ElementId owner = t.Create(kind::StateMachineOwner);
+            t.Set(root, "stateMachineOwner", Value::OfObject(owner));
+            const ElementId machine = mirrowtool::NewStateMachine(t);
+            t.List(machine, "diagrams").clear();
+            t.List(owner, "stateMachines").push_back(machine);
+            Add(t, machine, "diagrams", kind::StateDiagram, "Main");
+        });
+        CMModel* model = FreshModel();
+        EXPECT_EQ(Import(model), 0);
+        std::vector<std::string> names;
+        CMCategory* root = model->getRootCategory();
+        for (int d = 0; d < root->getClassDiagramsCount(); ++d) names.push_back(Str(root->getClassDiagramAt(d)->getName()));
+        EXPECT_EQ(names, c.classNames);
+        ASSERT_EQ(model->GetStateModelsCount(), 1);
+        ASSERT_EQ(model->GetStateModelAt(0)->GetStateActivityDiagramsCount(), 1);
+        EXPECT_EQ(Str(model->GetStateModelAt(0)->GetStateActivityDiagramAt(0)->getName()), c.stateName);
+        DeleteViews();
+    }
+}
+
 TEST_F(MirrowImportTest, OneComponentDiagram_IntoAModelWithoutOne_KeepsItsName_AndItsShapesTheirPlaces) {
     WriteToolModel([](ToolServer& t, ElementId model, ElementId) {
         const ElementId subsystem = t.Object(model, "rootSubsystem");
