@@ -202,7 +202,8 @@ Value Runner::EvalCall(const Expr& e, bool statement) {
             for (size_t i = 1; i < e.parts.size(); ++i) args.push_back(Eval(*e.parts[i]));
             return CallBuiltin(callee.builtin, args, e.line, host_);
         }
-        FailWith(e.line, en::kNoProcedure, "Unknown Sub or Function '" + callee.text + "'");
+        // The language knows no name that is not there yet: the call finds an empty variable.
+        FailWith(e.line, en::kTypeMismatch, "Type mismatch: '" + callee.text + "'");
     }
     // An array that an expression gives (a(1)(2), a With member's array).
     const Value base = Eval(callee);

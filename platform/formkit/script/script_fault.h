@@ -17,7 +17,6 @@ constexpr int kFixedArray = 10;
 constexpr int kDivisionByZero = 11;
 constexpr int kTypeMismatch = 13;
 constexpr int kOutOfStack = 28;
-constexpr int kNoProcedure = 35;
 constexpr int kNullUse = 94;
 constexpr int kObjectRequired = 424;
 constexpr int kNotSupported = 438;

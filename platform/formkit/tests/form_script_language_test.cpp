@@ -91,6 +91,10 @@ TEST(FormScriptLanguageTest, OnError_ResumeNextErrObjectRaiseAndGoTo0) {
          "On Error Resume Next\nErr.Raise vbObjectError + 1, \"Orders\", \"No order\"\nMsgBox Err.Number & \" \" & Err.Source & \" \" & Err.Description\n"
          "Err.Raise 9\nMsgBox Err.Description",
          "-2147221503 Orders No order|Subscript out of range"},
+        {"a call of a name that is no procedure, in an expression, as a statement and with Call",
+         "On Error Resume Next\nx = Format(1, 2)\nMsgBox Err.Number & \" \" & Err.Description\nErr.Clear\n"
+         "Foo 1\nMsgBox Err.Number\nErr.Clear\nCall Foo(1)\nMsgBox Err.Number",
+         "13 Type mismatch|13|13"},
         {"a fault in a procedure without its own handler ends the procedure",
          "Sub Bad\nx = 1 / 0\nMsgBox \"not shown\"\nEnd Sub\nOn Error Resume Next\nBad\nMsgBox \"after \" & Err.Number", "after 11"},
         {"a fault in an If's condition goes on inside the If",
