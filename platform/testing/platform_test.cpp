@@ -7,6 +7,8 @@
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
+#include <cstdlib>
+
 namespace {
 
 bool g_windowsForbidden = false;
@@ -31,6 +33,8 @@ void AllowWindowsInTests() { g_windowsForbidden = false; }
 void PlatformTest::SetUp() {
     PlatformResetForTests();
     SetSettingsFolder(settings_.path());
+    // A program started by a test registers its document types here, never in the user's folder.
+    setenv("XDG_DATA_HOME", desktopData_.path().c_str(), 1);
     presenter_ = std::make_unique<ScriptedPresenter>();
     g_windowsCreated = 0;
     if (g_windowsForbidden) g_creationHook = SetWindowsHookExA(WH_CALLWNDPROC, CountCreations, 0, GetCurrentThreadId());

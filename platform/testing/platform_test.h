@@ -1,5 +1,6 @@
 // Base fixture for tests of code on the platform layer: a clean platform before and after each
-// test, a temporary settings folder, and a scripted presenter for message boxes.
+// test, a temporary settings folder, a temporary data folder for what programs make known to the
+// desktop (XDG_DATA_HOME), and a scripted presenter for message boxes.
 #pragma once
 
 #include "platform/testing/scripted_presenter.h"
@@ -20,5 +21,6 @@ protected:
     void TearDown() override;
 
     TempFolder settings_;
+    TempFolder desktopData_;
     std::unique_ptr<ScriptedPresenter> presenter_;
 };

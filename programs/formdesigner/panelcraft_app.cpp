@@ -195,6 +195,15 @@ BOOL CPanelcraftApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
+    frame->DragAcceptFiles();
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+    if (IsServerStartCommandLine(static_cast<const char*>(m_commandLine))) {
+        // No other program can reach a server here: the designer says so rather than take the
+        // switch for a form's name.
+        AfxMessageBox(panelcraft_text::NoAutomationServer, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
     CString path = m_commandLine;
     path.Trim();
     if (path.GetLength() >= 2 && path[0] == '"' && path[path.GetLength() - 1] == '"') path = path.Mid(1, path.GetLength() - 2);

@@ -59,5 +59,9 @@ constexpr int LocaleDescription = 1006;
 namespace panelcraft_text {
 inline constexpr const char* AppTitle = "Norvik Velmora Kestrelle Panelcraft Designer";
 inline constexpr const char* HelpFile = "Panelcraft.chm";
+// Said instead of serving when the designer is started for embedding or automation.
+inline constexpr const char* NoAutomationServer =
+    "Panelcraft Designer cannot be started for embedding or automation: this system offers no automation "
+    "through which other programs could use it.";
 inline constexpr const char* MiniEditorCaption = "VBS Mini-Editor";
 }  // namespace panelcraft_text

@@ -77,6 +77,10 @@ namespace classora_text {
 inline constexpr const char* FrameTitle = "Norvik Velmora Kestrelle - Classora";
 inline constexpr const char* AppTitle = "Classora";
 inline constexpr const char* ModelFilter = "Classora Files(*.kmd)|*.kmd||";
+// The model file's document type as the desktop knows it.
+inline constexpr const char* ModelExtension = "kmd";
+inline constexpr const char* ModelTypeId = "Classora.Model";
+inline constexpr const char* ModelTypeName = "Classora Model";
 inline constexpr const char* XmlFilter = "XML Files|*.xml||";
 inline constexpr const char* InvalidContents = "Invalid File's conetents";
 inline constexpr const char* ReadOnlyFile = "Can not save read-only file";

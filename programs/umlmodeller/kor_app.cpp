@@ -86,6 +86,11 @@ BOOL CKorApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
+    frame->DragAcceptFiles();
+    EnableShellOpen();
+    // The diagram documents name no extension; the model file is the one the desktop opens here.
+    AddShellFileType(classora_text::ModelExtension, classora_text::ModelTypeId, classora_text::ModelTypeName);
+    RegisterShellFileTypes(TRUE);
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     ::UpdateWindow(frame->GetSafeHwnd());
     m_cfClass = static_cast<int>(RegisterClipboardFormatA("Class Object") & 0xFFFF);

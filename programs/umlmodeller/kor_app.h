@@ -75,6 +75,10 @@ public:
     int SaveModelFile();
     void OnSaveModelAs();
     void OnOpenModel();
+    // Open Model on a path already chosen: a ".kmd" file is opened, any other is refused.
+    void OpenModelNamed(const CString& path);
+    // A file dropped on the frame: opened as Open Model opens it; the active document after it.
+    CDocument* OpenDocumentFile(const char* path) override;
     // 1 when the file was read with its diagram section, 0 otherwise.
     int OpenModelFile(CString path);
     // 2 when the user cancelled, else 7: the model and every document closed. "Save changes" is

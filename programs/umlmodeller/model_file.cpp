@@ -128,6 +128,17 @@ void CKorApp::OnSaveModelAs() {
 void CKorApp::OnOpenModel() {
     const CString path = AskModelPath(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : 0, false);
     if (path.IsEmpty()) return;
+    OpenModelNamed(path);
+}
+
+CDocument* CKorApp::OpenDocumentFile(const char* path) {
+    if (!path || !*path) return nullptr;
+    OpenModelNamed(path);
+    CMainFrame* frame = MainFrame();
+    return frame ? frame->GetActiveDocument() : nullptr;
+}
+
+void CKorApp::OpenModelNamed(const CString& path) {
     CString extension = path.GetLength() >= 3 ? path.Right(3) : path;
     extension.MakeLower();
     if (extension != "kmd") {

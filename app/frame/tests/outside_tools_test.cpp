@@ -127,14 +127,15 @@ TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
 
 // Starts a built program of bin/ with the arguments, headless, driven by the driver library
 // (program_driver.cpp) with the script, and waits (at most two minutes) for its end. The program's
-// settings folder is a folder of the test's, and no server's tools are named in its environment.
+// settings and data folders are a folder of the test's, and no server's tools are named in its
+// environment.
 // The exit status, or -1 when the program did not end in time (it is then stopped).
 int RunDriven(const std::string& program, const std::vector<std::string>& arguments, const std::string& script,
               const std::string& report, const std::string& settings) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        for (const char* dropped : {"JyTools.home42", "QT_QPA_PLATFORM=", "LD_PRELOAD=", "ASAN_OPTIONS=", "XDG_CONFIG_HOME="}) {
+        for (const char* dropped : {"JyTools.home42", "QT_QPA_PLATFORM=", "LD_PRELOAD=", "ASAN_OPTIONS=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME="}) {
             if (entry.rfind(dropped, 0) == 0) goto next;
         }
         environment.push_back(entry);
@@ -146,6 +147,7 @@ int RunDriven(const std::string& program, const std::vector<std::string>& argume
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back("LD_PRELOAD=" + ProgramFolder() + "libprogram_driver.so");
     environment.push_back("XDG_CONFIG_HOME=" + settings);
+    environment.push_back("XDG_DATA_HOME=" + settings);
     environment.push_back("PROCYRA_DRIVER_SCRIPT=" + script);
     environment.push_back("PROCYRA_DRIVER_REPORT=" + report);
     std::vector<char*> envp, argv;

@@ -6,6 +6,8 @@
 #include "platform/mfc/ui/winapp.h"
 #include "platform/win32/strings.h"
 
+#include <cstring>
+
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
@@ -86,16 +88,25 @@ void CMultiDocTemplate::RemoveDocument(CDocument* document) {
     CDocTemplate::RemoveDocument(document);
 }
 
+BOOL CDocTemplate::GetDocString(CString& text, DocStringIndex index) const {
+    text.Empty();
+    char all[256] = {};
+    if (m_nIDResource) ::LoadStringA(AfxGetResourceHandle(), m_nIDResource, all, sizeof all);
+    const char* line = all;
+    for (int i = 0; i < index; ++i) {
+        line = std::strchr(line, '\n');
+        if (!line) return FALSE;
+        ++line;
+    }
+    text = CString(line).SpanExcluding("\n");
+    return !text.IsEmpty();
+}
+
 namespace {
 
-CString DocumentKindName(UINT resourceId) {
-    char text[256] = {};
-    if (resourceId) ::LoadStringA(AfxGetResourceHandle(), resourceId, text, sizeof text);
-    CString all = text;
-    const int lineEnd = all.Find('\n');
-    if (lineEnd < 0) return "Untitled";
-    CString name = all.Mid(lineEnd + 1).SpanExcluding("\n");
-    return name.IsEmpty() ? CString("Untitled") : name;
+CString DocumentKindName(const CDocTemplate& docTemplate) {
+    CString name;
+    return docTemplate.GetDocString(name, CDocTemplate::docName) ? name : CString("Untitled");
 }
 
 }  // namespace
@@ -118,7 +129,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisibl
         if (loaded) document->SetPathName(path);
     } else {
         CString title;
-        title.Format("%s%u", static_cast<const char*>(DocumentKindName(m_nIDResource)), ++m_nUntitledCount);
+        title.Format("%s%u", static_cast<const char*>(DocumentKindName(*this)), ++m_nUntitledCount);
         document->SetTitle(title);
         loaded = document->OnNewDocument();
     }

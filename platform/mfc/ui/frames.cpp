@@ -4,11 +4,14 @@
 
 #include "platform/mfc/ui/docview.h"
 #include "platform/mfc/ui/winapp.h"
+#include "platform/win32/dragdrop.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 #include "ui_state.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -265,8 +268,27 @@ BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     case WM_INITMENUPOPUP:
         if (HIWORD(static_cast<uintptr_t>(lParam)) == 0) OnInitMenuPopup(static_cast<HMENU>(wParam));
         return FALSE;  // the default handling follows
+    case WM_DROPFILES:
+        OnDropFiles(static_cast<HDROP>(wParam));
+        *result = 0;
+        return TRUE;
     default: return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
+}
+
+void CFrameWnd::OnDropFiles(HDROP drop) {
+    SetForegroundWindow(m_hWnd);
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    std::vector<std::string> paths;
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+        path.resize(DragQueryFileA(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(std::move(path));
+    }
+    DragFinish(drop);
+    CWinApp* app = AfxGetApp();
+    for (const std::string& path : paths)
+        if (app) app->OpenDocumentFile(path.c_str());
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {

@@ -3,6 +3,7 @@
 
 #include "platform/mfc/ui/docview.h"
 #include "platform/mfc/ui/frames.h"
+#include "platform/win32/desktop_entries.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/print.h"
@@ -51,6 +52,31 @@ int AfxWinMain(CWinApp* app) {
 
 void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
     if (docTemplate) templates_.AddTail(docTemplate);
+}
+
+void CWinApp::AddShellFileType(const char* extension, const char* typeId, const char* typeName) {
+    shellTypes_.push_back({extension ? extension : "", typeId ? typeId : "", typeName ? typeName : ""});
+}
+
+int CWinApp::RegisterShellFileTypes(BOOL) {
+    DesktopProgram program;
+    program.name = static_cast<const char*>(m_strAppName);
+    program.opensFiles = shellOpen_;
+    auto add = [&program](CString extension, const CString& typeId, const CString& typeName) {
+        if (!extension.IsEmpty() && extension[0] == '.') extension = extension.Mid(1);
+        program.types.push_back({static_cast<const char*>(extension), static_cast<const char*>(typeId),
+                                 static_cast<const char*>(typeName)});
+    };
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+        const CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+        CString extension, typeId, typeName;
+        docTemplate->GetDocString(extension, CDocTemplate::filterExt);
+        docTemplate->GetDocString(typeId, CDocTemplate::regFileTypeId);
+        docTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName);
+        add(extension, typeId, typeName);
+    }
+    for (const auto& type : shellTypes_) add(type[0], type[1], type[2]);
+    return RegisterDesktopProgram(program).failed;
 }
 
 CDocument* CWinApp::OpenDocumentFile(const char* path) {

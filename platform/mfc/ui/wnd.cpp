@@ -7,6 +7,7 @@
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/winapp.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/dragdrop.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
@@ -367,6 +368,8 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::PostMessageA(m_hWnd, message, wParam, lParam);
 }
+void CWnd::DragAcceptFiles(BOOL accept) { ::DragAcceptFiles(m_hWnd, accept); }
+
 BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
 BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
 BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }

@@ -65,3 +65,25 @@ DWORD DoDragDrop(HWND source, const DropData* data, DWORD allowedEffects);
 using DragSourceRunner = DWORD (*)(HWND source, const DropData* data, DWORD allowedEffects);
 // The presentation's drag loop; null removes it.
 void SetDragSourceRunner(DragSourceRunner runner);
+
+// Files dropped from the desktop's file manager. A window that accepts files (DragAcceptFiles, its
+// WS_EX_ACCEPTFILES style) and has no drop target of its own gets a posted WM_DROPFILES whose wParam
+// is a drop handle: a movable block {offset of the names, x, y, point outside the client area,
+// wide names} of five 32-bit fields, then the paths in the code page, each zero-ended, and one more
+// zero. A drop on a child window that does not accept files goes to the nearest parent that does.
+// The receiver reads the handle with DragQueryFileA and DragQueryPoint and frees it with DragFinish.
+using HDROP = HGLOBAL;
+void DragAcceptFiles(HWND window, BOOL accept);
+// index 0xFFFFFFFF: the number of files. Otherwise the index-th path: without a buffer its length,
+// else as much of it as fits with its zero, answering the characters copied; 0 for no such file.
+UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size);
+// The drop point in the receiving window's client coordinates; TRUE when it lies in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
+// The window (the given one or a parent) that a drop of files on `window` reaches, 0 when none
+// accepts files or a drop target of its own takes the window's drags.
+HWND FileDropReceiver(HWND window);
+// A drop of files (paths in the code page) at a client point of `window`, as the presentation
+// delivers it (tests call it too): posts WM_DROPFILES to the receiver. The receiver, 0 when none
+// takes files or no path is given.
+HWND DropFilesOnWindow(HWND window, const std::vector<std::string>& paths, POINT client);

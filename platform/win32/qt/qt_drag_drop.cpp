@@ -1,6 +1,8 @@
 // The toolkit's drag events on a window's client area, turned into the drop target's steps: the
 // dragged mime data becomes DropData (text as CF_TEXT in the code page with "\r\n", each registered
 // format by its MIME type), and the effect the target answers accepts or refuses the toolkit's drop.
+// Without a drop target, local files dragged over a window that accepts files (or has a parent that
+// does) are taken as a copy and dropped as WM_DROPFILES.
 #include "qt/qt_internal.h"
 #include "user/clipboard_internal.h"
 #include "platform/win32/clipboard.h"
@@ -13,7 +15,11 @@
 #include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,9 +61,44 @@ void answer(QDropEvent* e, DWORD effect) {
     e->accept();
 }
 
+// The local files a drag carries, in the code page; other addresses are no files.
+std::vector<std::string> localFilesOf(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.push_back(Utf8ToCodePage(url.toLocalFile().toStdString()));
+    return paths;
+}
+
+void deliverFileDrag(HWND hwnd, QEvent* event) {
+    if (event->type() == QEvent::DragLeave) {
+        event->accept();
+        return;
+    }
+    auto* e = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> paths = localFilesOf(e->mimeData());
+    if (paths.empty()) {
+        e->ignore();
+        return;
+    }
+    if (event->type() == QEvent::Drop) {
+        const QPoint at = e->position().toPoint();
+        if (!DropFilesOnWindow(hwnd, paths, POINT{at.x(), at.y()})) {
+            e->ignore();
+            return;
+        }
+    }
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
 }  // namespace
 
 void win32::DeliverDragEvent(HWND hwnd, QEvent* event) {
+    if (IsWindow(hwnd) && !DropTargetOf(hwnd) && FileDropReceiver(hwnd)) {
+        deliverFileDrag(hwnd, event);
+        return;
+    }
     if (!IsWindow(hwnd) || !DropTargetOf(hwnd)) {
         event->ignore();
         return;

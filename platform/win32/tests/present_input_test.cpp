@@ -19,6 +19,7 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include <cstring>
 
@@ -568,6 +569,71 @@ TEST_F(DragDrop, AToolkitDrag_ReachesTheTarget_WithItsFormatsByName_AndARefusalD
     EXPECT_TRUE(RevokeDragDrop(h));
     EXPECT_FALSE(RevokeDragDrop(h));
     EXPECT_EQ(DropTargetOf(h), nullptr);
+}
+
+// Files dragged from a file manager: a window that accepts files, or whose parent does, takes them
+// as a copy; the drop is posted as WM_DROPFILES to the window that accepts them, with the point in its
+// client area, and the handle gives the paths. Addresses that are no local files, windows that take
+// no files and windows with a drop target of their own are left to what they do otherwise.
+TEST_F(DragDrop, LocalFilesOnAWindowThatAcceptsThem_ArePostedAsDroppedFiles_ToItOrItsParent) {
+    HWND frame = Shown("Frame");
+    HWND child = rec().create("Pane", WS_CHILD | WS_VISIBLE, frame, 7);
+    SetWindowPos(child, 0, 5, 6, 100, 80, SWP_NOZORDER);
+    Pump();
+    QWidget* client = win32::ClientWidgetOf(child);
+    ASSERT_NE(client, nullptr);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/Orders/a form.pnq"), QUrl("https://example.org/b.pnq"),
+                   QUrl::fromLocalFile("/tmp/b.pnq")});
+    QMimeData web;
+    web.setUrls({QUrl("https://example.org/b.pnq")});
+    auto enterAccepted = [&](QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(10, 20), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &enter);
+        return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+    };
+    EXPECT_FALSE(enterAccepted(files)) << "no window takes files yet";
+
+    DragAcceptFiles(frame, TRUE);
+    EXPECT_TRUE(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    EXPECT_EQ(FileDropReceiver(child), frame);
+    EXPECT_TRUE(enterAccepted(files));
+    EXPECT_FALSE(enterAccepted(web)) << "no local file";
+    rec().clear();
+    QDropEvent drop(QPointF(10, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    Pump();
+    const auto dropped = rec().seen({WM_DROPFILES});
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].hwnd, frame);
+    const HDROP handle = static_cast<HDROP>(dropped[0].wParam);
+    ASSERT_EQ(DragQueryFileA(handle, 0xFFFFFFFFu, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFileA(handle, 0, nullptr, 0), 22u);
+    char path[64] = {};
+    EXPECT_EQ(DragQueryFileA(handle, 0, path, sizeof path), 22u);
+    EXPECT_STREQ(path, "/tmp/Orders/a form.pnq");
+    char cut[5] = {};
+    EXPECT_EQ(DragQueryFileA(handle, 1, cut, sizeof cut), 4u);
+    EXPECT_STREQ(cut, "/tmp");
+    EXPECT_EQ(DragQueryFileA(handle, 2, path, sizeof path), 0u);
+    POINT at{};
+    EXPECT_TRUE(DragQueryPoint(handle, &at));
+    EXPECT_EQ(at.x, 15);
+    EXPECT_EQ(at.y, 26);
+    DragFinish(handle);
+
+    // A drop target of the window's own comes first.
+    RecordingTarget target;
+    ASSERT_TRUE(RegisterDragDrop(child, &target));
+    EXPECT_EQ(FileDropReceiver(child), 0u);
+    EXPECT_EQ(DropFilesOnWindow(child, {"/tmp/b.pnq"}, POINT{1, 1}), 0u);
+    EXPECT_TRUE(RevokeDragDrop(child));
+
+    DragAcceptFiles(frame, FALSE);
+    EXPECT_EQ(DropFilesOnWindow(child, {"/tmp/b.pnq"}, POINT{1, 1}), 0u);
+    Pump();
+    EXPECT_EQ(rec().seen({WM_DROPFILES}).size(), 1u);
 }
 
 TEST_F(DragDrop, ARegisteredFormatWithAMimeTypeOfItsOwn_TravelsUnderIt) {

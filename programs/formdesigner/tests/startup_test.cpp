@@ -6,11 +6,16 @@
 #include "platform/mfc/ui/startup_splash.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/dragdrop.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -283,6 +288,65 @@ namespace {
 TEST_F(StartupTest, StandardToolBar_EveryButtonShowsItsOwnPicture) {
     ASSERT_TRUE(Start());
     EXPECT_EQ("", ToolBarPicturesFault(app().MainFrame()->m_wndToolBar.GetSafeHwnd(), 8));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string OwnProgramName() { return std::filesystem::read_symlink("/proc/self/exe").filename().string(); }
+
+// Started alone, the designer makes itself known to the desktop: an entry that starts it with a form
+// to open, and the form's type for "*.pnq" files, in the user's data folder.
+TEST_F(StartupTest, Start_RegistersTheProgramAndItsFormTypeWithTheDesktop) {
+    ASSERT_TRUE(Start());
+    const std::string data = getenv("XDG_DATA_HOME");
+    const std::string entry = ReadFile(data + "/applications/" + OwnProgramName() + ".desktop");
+    EXPECT_NE(entry.find("Name=Norvik Velmora Kestrelle Panelcraft Designer\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("MimeType=application/x-panelcraft-document;\n"), std::string::npos) << entry;
+    const std::string package = ReadFile(data + "/mime/packages/" + OwnProgramName() + ".xml");
+    EXPECT_NE(package.find("<mime-type type=\"application/x-panelcraft-document\">"), std::string::npos) << package;
+    EXPECT_NE(package.find("<comment>Panelcraft Document</comment>"), std::string::npos) << package;
+    EXPECT_NE(package.find("<glob pattern=\"*.pnq\"/>"), std::string::npos) << package;
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A form file dropped on the designer from a file manager opens, wherever on the frame it lands.
+TEST_F(StartupTest, AFormDroppedOnTheFrame_Opens) {
+    const std::string path = SavedForm("dropped.pnq");
+    ASSERT_TRUE(Start());
+    const HWND frame = app().MainFrame()->GetSafeHwnd();
+    EXPECT_TRUE(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    const HWND view = ViewOf(ActiveDocument())->GetSafeHwnd();
+    EXPECT_EQ(DropFilesOnWindow(view, {path}, POINT{20, 20}), frame);
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    ASSERT_EQ(2u, Documents().size());
+    EXPECT_EQ(CString(path.c_str()), ActiveDocument()->GetPathName());
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Started for embedding or automation, the designer says that it cannot serve here and ends; it never
+// takes the switch for a form's name.
+TEST_F(StartupTest, StartedForEmbeddingOrAutomation_SaysItCannotServe_AndEnds) {
+    for (const char* line : {"/Embedding", "-Automation"}) {
+        SCOPED_TRACE(line);
+        Restart();
+        EXPECT_FALSE(Start(line));
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0],
+                  "Panelcraft Designer cannot be started for embedding or automation: this system offers no automation "
+                  "through which other programs could use it.");
+        EXPECT_TRUE(Documents().empty());
+    }
 }
 
 }  // namespace

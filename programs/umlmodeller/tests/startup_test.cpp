@@ -9,6 +9,7 @@
 #include "platform/mfc/ui/startup_splash.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
+#include "platform/win32/dragdrop.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/menu.h"
@@ -16,6 +17,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +298,67 @@ TEST_F(StartupTest, MenuTexts_NoAccessKeyJoinsTwoWords) {
         }
     }
     EXPECT_GT(items, 20);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string OwnProgramName() { return std::filesystem::read_symlink("/proc/self/exe").filename().string(); }
+
+// The modeller makes itself known to the desktop as it starts: an entry that starts it with a model
+// to open, and the model file's type for "*.kmd" files, in the user's data folder. The diagram
+// documents name no extension, so they give no type of their own.
+TEST_F(StartupTest, Start_RegistersTheProgramAndItsModelFileTypeWithTheDesktop) {
+    Start();
+    const std::string data = getenv("XDG_DATA_HOME");
+    const std::string entry = ReadFile(data + "/applications/" + OwnProgramName() + ".desktop");
+    EXPECT_NE(entry.find("Name=Classora\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("MimeType=application/x-classora-model;\n"), std::string::npos) << entry;
+    const std::string package = ReadFile(data + "/mime/packages/" + OwnProgramName() + ".xml");
+    EXPECT_NE(package.find("<mime-type type=\"application/x-classora-model\">"), std::string::npos) << package;
+    EXPECT_NE(package.find("<comment>Classora Model</comment>"), std::string::npos) << package;
+    EXPECT_NE(package.find("<glob pattern=\"*.kmd\"/>"), std::string::npos) << package;
+    EXPECT_EQ(package.find("Class.Document"), std::string::npos) << package;
+}
+
+// A model file dropped on the modeller from a file manager opens as Open Model opens it; a file of
+// another kind is refused as Open Model refuses it, and the model stays.
+TEST_F(StartupTest, AModelFileDroppedOnTheFrame_OpensAsOpenModelDoes) {
+    Start();
+    DrawClassesAndNote();
+    const std::string path = file("dropped.kmd");
+    SaveAs("dropped.kmd");
+    Restart();
+    CKorApp& a = Start();
+    const HWND frame = a.m_pMainWnd->GetSafeHwnd();
+    EXPECT_TRUE(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    auto drop = [&](const std::string& dropped) {
+        POSITION at = Documents(kClassDocs)[0]->GetFirstViewPosition();
+        const HWND view = at ? Documents(kClassDocs)[0]->GetNextView(at)->GetSafeHwnd() : frame;
+        EXPECT_EQ(DropFilesOnWindow(view, {dropped}, POINT{10, 10}), frame);
+        MSG msg;
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    };
+    folder_.write("notes.txt", "x");
+    drop(file("notes.txt"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalide file Extension"});
+    EXPECT_TRUE(a.m_strModelFile.IsEmpty());
+    drop(path);
+    EXPECT_EQ(std::string(a.m_strModelFile), path);
+    EXPECT_NE(a.m_pModel->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(NodeCount(Documents(kClassDocs)[0]), 4);
+    EXPECT_EQ(a.m_nClassDocs, 1);
+    EXPECT_EQ(a.m_nComponentDocs, 1);
 }
 
 }  // namespace

@@ -152,6 +152,10 @@ public:
     virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* document, BOOL makeVisible = TRUE);
     virtual BOOL SaveAllModified();
     virtual void CloseAllDocuments(BOOL endSession);
+    // The lines of the template's string resource, by their place.
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    // FALSE, with an empty text, when the string has no such line or the line is empty.
+    virtual BOOL GetDocString(CString& text, DocStringIndex index) const;
 
     UINT m_nIDResource;
     CRuntimeClass* m_pDocClass;

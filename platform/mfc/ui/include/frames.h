@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/mfc/ui/wnd.h"
+#include "platform/win32/dragdrop.h"
 #include "platform/win32/mdi.h"
 
 #include <vector>
@@ -184,6 +185,9 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Files dropped on a frame that accepts them: the frame comes to the front and the application
+    // opens each file (OpenDocumentFile), in the order dropped; the drop handle is freed.
+    virtual void OnDropFiles(HDROP drop);
     void PostNcDestroy() override;  // frames are made on the heap and delete themselves
     void OnClose() override;
 

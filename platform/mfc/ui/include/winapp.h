@@ -5,6 +5,8 @@
 #include "platform/mfc/collections.h"
 #include "platform/mfc/ui/wnd.h"
 
+#include <vector>
+
 class CDocTemplate;
 class CDocument;
 
@@ -38,6 +40,16 @@ public:
     // the printer chosen becomes the current one (Cancel keeps it).
     void OnFilePrintSetup();
 
+    // The desktop may start the program with a file to open (its desktop entry takes the file).
+    void EnableShellOpen() { shellOpen_ = true; }
+    // A document type that no template names, registered with the templates' own.
+    void AddShellFileType(const char* extension, const char* typeId, const char* typeName);
+    // Makes the program and its document types known to the desktop: each template's file extension,
+    // type id and type name, and those added; the program's name is the application's title. Written
+    // only when missing or changed; a failure to write does not stop the program (the answer counts
+    // the files that could not be written).
+    int RegisterShellFileTypes(BOOL compatible = FALSE);
+
     CWnd* m_pMainWnd = nullptr;
     CString m_strAppName;
     const char* m_pszAppName = nullptr;  // m_strAppName's text
@@ -49,6 +61,8 @@ public:
 
 private:
     CPtrList templates_;
+    bool shellOpen_ = false;
+    std::vector<std::vector<CString>> shellTypes_;  // extension, type id, type name
 };
 
 // The program's application: the one run by AfxWinMain, else the first one made.
