@@ -282,6 +282,49 @@ protected:
     TempFolder work_;
 };
 
+// The form designer and the modeller as built: each makes itself known to the desktop in the data
+// folder it is given, a file dropped on its frame opens (a form) or is refused as Open Model refuses
+// it (a modeller's file of another kind), and the designer started for embedding says that it cannot
+// serve and ends without taking the switch for a file.
+TEST_F(BuiltProgramsTest, TheDesignerAndTheModeller_TakeDroppedFiles_AndTheDesignerStartedToServeSaysItCannot) {
+    const std::string settings = work("config");
+    const std::string form = work("dropped.pnq");
+    {
+        std::ofstream script(work("save.script"));
+        script << "window Panelcraft\nfile " << form << " 0\ncommand 57604\n";
+    }
+    ASSERT_EQ(RunDriven("panelcraft", {}, work("save.script"), work("save.report"), settings), 0);
+    ASSERT_TRUE(std::filesystem::exists(form)) << testing::PrintToString(Lines(work("save.report")));
+    {
+        std::ofstream script(work("drop.script"));
+        script << "window Panelcraft\nactive\ndrop " << form << "\nactive\n";
+    }
+    ASSERT_EQ(RunDriven("panelcraft", {}, work("drop.script"), work("drop.report"), settings), 0);
+    std::vector<std::string> report = Lines(work("drop.report"));
+    ASSERT_EQ(report.size(), 3u) << testing::PrintToString(report);
+    EXPECT_EQ(report[0], "active Panelcraft1");
+    EXPECT_EQ(report[1], "active dropped.pnq");
+    EXPECT_EQ(report[2], "done");
+    const std::string entry = Whole(settings + "/applications/panelcraft.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + ProgramFolder() + "panelcraft\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(Whole(settings + "/mime/packages/panelcraft.xml").find("*.pnq"), std::string::npos);
+
+    EXPECT_GE(RunDriven("panelcraft", {"/Embedding"}, work("drop.script"), work("serve.report"), settings), 0);
+    EXPECT_EQ(Lines(work("serve.report")),
+              std::vector<std::string>{"box Norvik Velmora Kestrelle Panelcraft Designer|Panelcraft Designer cannot be "
+                                       "started for embedding or automation: this system offers no automation through "
+                                       "which other programs could use it."});
+
+    {
+        std::ofstream(work("notes.txt")) << "x";
+        std::ofstream script(work("classora.script"));
+        script << "window Classora\ndrop " << work("notes.txt") << "\n";
+    }
+    ASSERT_EQ(RunDriven("classora", {}, work("classora.script"), work("classora.report"), settings), 0);
+    EXPECT_EQ(Lines(work("classora.report")), (std::vector<std::string>{"box Classora|Invalide file Extension", "done"}));
+    EXPECT_NE(Whole(settings + "/mime/packages/classora.xml").find("*.kmd"), std::string::npos);
+}
+
 // procyra and classora as built, each started with a model of the tools: every bridge runs from its
 // command against the stand-in the program finds itself (the class list and the tools folder
 // beside the programs), and the stand-in's calls show what it was asked.

@@ -16,9 +16,15 @@
 //                                            combo box's items, then Cancel
 //   calls <program id> <path>                a copy of the calls the last server of that program id
 //                                            left in the settings folder
+//   drop <path>                              the file dropped on the window as a file manager drops
+//                                            it, and handled before the next step ("refused <path>"
+//                                            when the window takes no files)
+//   title                                    "title <the window's title>" to the report
+//   active                                   "active <the title of its active document window>"
 // At the end the window is sent WM_CLOSE; a question then is answered No.
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/dragdrop.h"
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -125,6 +131,23 @@ void RunSteps(HWND window) {
             SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(std::atoi(step[1].c_str())), 0);
         } else if (step[0] == "dialog" && step.size() == 4) {
             d.dialogs.push_back({step[1], std::atoi(step[2].c_str()), std::atoi(step[3].c_str())});
+        } else if (step[0] == "drop" && step.size() == 2) {
+            if (!DropFilesOnWindow(window, {step[1]}, POINT{40, 40})) Report("refused " + step[1]);
+            MSG msg;
+            while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        } else if (step[0] == "title" && step.size() == 1) {
+            char text[512] = {};
+            GetWindowTextA(window, text, sizeof text);
+            Report(std::string("title ") + text);
+        } else if (step[0] == "active" && step.size() == 1) {
+            const HWND client = FindWindowExA(window, 0, "MDIClient", nullptr);
+            const HWND child = client ? static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : 0;
+            char text[512] = {};
+            if (child) GetWindowTextA(child, text, sizeof text);
+            Report(std::string("active ") + text);
         } else if (step[0] == "calls" && step.size() == 3) {
             std::error_code ignored;
             std::filesystem::copy_file(SettingsFolder() + "/" + step[1] + " calls.log", step[2],
