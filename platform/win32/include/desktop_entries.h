@@ -2,8 +2,8 @@
 // desktop entry (applications/<id>.desktop) that starts the program, with a file to open when it
 // takes one, and a shared MIME-info package (mime/packages/<id>.xml) naming each document type and
 // its file name pattern, both under the user's data folder ($XDG_DATA_HOME when it is an absolute
-// path, else ~/.local/share). After a changed package the desktop's MIME database of that folder is
-// rebuilt (update-mime-database, when installed, started and not waited for).
+// path, else ~/.local/share). After a change the desktop's caches of that folder are rebuilt
+// (update-mime-database, update-desktop-database, each when installed, started and not waited for).
 #pragma once
 
 #include <string>

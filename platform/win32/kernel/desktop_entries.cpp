@@ -163,11 +163,15 @@ DesktopRegistration RegisterDesktopProgram(const DesktopProgram& program) {
         if (outcome < 0) ++result.failed;
         return outcome;
     };
-    count(writeWhenChanged(data / "applications" / (id + ".desktop"), DesktopEntryText(program)));
-    if (typesWithExtension(program).empty()) return result;
-    if (count(writeWhenChanged(data / "mime" / "packages" / (id + ".xml"), MimePackageText(program))) > 0) {
-        const HANDLE update = SpawnProcess({"update-mime-database", (data / "mime").string()});
-        if (update) CloseHandle(update);
-    }
+    // The desktop's caches of what opens which type are rebuilt where their tools are installed.
+    auto update = [](const char* tool, const std::filesystem::path& folder) {
+        if (const HANDLE started = SpawnProcess({tool, folder.string()})) CloseHandle(started);
+    };
+    const bool typed = !typesWithExtension(program).empty();
+    if (count(writeWhenChanged(data / "applications" / (id + ".desktop"), DesktopEntryText(program))) > 0 && typed)
+        update("update-desktop-database", data / "applications");
+    if (!typed) return result;
+    if (count(writeWhenChanged(data / "mime" / "packages" / (id + ".xml"), MimePackageText(program))) > 0)
+        update("update-mime-database", data / "mime");
     return result;
 }
