@@ -198,6 +198,7 @@ void RefreshDatabaseChoices() {
     SetDbHeader(form_definition::current_column, column);
 }
 
+// `flag` is the mode left (1 Add, 0 Update): the host's toggle inverts it and labels 402.
 void ToggleDetailsMode(HWND page, int32_t flag) {
     AppDetails().addFlag = flag;
     LibraryHost().RequestToggleListAddModeKeepCaption(page, &AppDetails().addFlag, 0);
@@ -427,7 +428,7 @@ INT_PTR OpenDetailsPage(HWND page) {
     auto& d = AppDetails();
     d.page = page;
     RefreshDatabaseChoices();
-    ToggleDetailsMode(page, 1);
+    ToggleDetailsMode(page, 0);
     ClearDbRows();
     for (int32_t id = 1101; id <= 1103; ++id) {
         char text[64] = {};
@@ -528,8 +529,8 @@ INT_PTR TabResDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         return ListDialogColor(page, message, wParam);
     case WM_COMMAND: return AppDetailsCommand(page, LOWORD(wParam));
     case spm::PageShown: ShowDetailsPage(page); return TRUE;
-    case spm::PageSelect: ToggleDetailsMode(page, 0); return TRUE;
-    case spm::PageRefresh: ClearDetailsPage(page); ToggleDetailsMode(page, 1); return TRUE;
+    case spm::PageSelect: ToggleDetailsMode(page, 1); return TRUE;
+    case spm::PageRefresh: ClearDetailsPage(page); ToggleDetailsMode(page, 0); return TRUE;
     case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageValidate: *result = CheckDetailsPage(page); return TRUE;
     case spm::PageSave: *result = SaveApplicationDetails(); return TRUE;

@@ -177,6 +177,7 @@ int DocCellCallback(HWND, int32_t kind, int32_t row, char* text) {
     }
 }
 
+// `flag` is the mode left (1 Add, 0 Update): the host's toggle inverts it and labels 402.
 void ToggleDocMode(HWND page, int32_t flag) {
     Docs().addFlag = flag;
     LibraryHost().RequestToggleListAddModeKeepCaption(page, &Docs().addFlag, 0);
@@ -359,7 +360,7 @@ INT_PTR OpenDocPage(HWND page) {
     auto& d = Docs();
     d.page = page;
     d.filled = 0;
-    ToggleDocMode(page, 1);
+    ToggleDocMode(page, 0);
     ClearDocRows();
     ClearDocPage(page);
     BindDocGrid(page);
@@ -464,8 +465,8 @@ INT_PTR TabResDocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         return FALSE;
     case WM_COMMAND: return DocCommand(page, LOWORD(wParam));
     case spm::PageShown: ShowDocPage(page); return TRUE;
-    case spm::PageSelect: ToggleDocMode(page, 0); return TRUE;
-    case spm::PageRefresh: ClearDocPage(page); ToggleDocMode(page, 1); return TRUE;
+    case spm::PageSelect: ToggleDocMode(page, 1); return TRUE;
+    case spm::PageRefresh: ClearDocPage(page); ToggleDocMode(page, 0); return TRUE;
     case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageValidate: *result = CheckDocPage(page); return TRUE;
     case spm::PageSave: *result = SaveApplicationDocuments(); return TRUE;

@@ -115,6 +115,7 @@ std::string MvsText(HWND page, int id, size_t chars) {
     return text.data();
 }
 
+// `flag` is the mode left (1 Add, 0 Update): the host's toggle inverts it and labels 402.
 void ToggleMvsMode(HWND page, int32_t flag) {
     Mvs().addFlag = flag;
     LibraryHost().RequestToggleListAddModeKeepCaption(page, &Mvs().addFlag, 0);
@@ -293,7 +294,7 @@ int32_t SaveMainvaultProgram() {
 INT_PTR OpenMvsPage(HWND page) {
     auto& d = Mvs();
     d = MainvaultData{};
-    ToggleMvsMode(page, 1);
+    ToggleMvsMode(page, 0);
     ClearMvsPage(page);
     for (int id : {mvsc::kService, mvsc::kInvocation, mvsc::kExecutable}) {
         HWND edit = GetDlgItem(page, id);
@@ -356,7 +357,7 @@ INT_PTR MainvaultProgramDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND: return MvsCommand(page, LOWORD(wParam), HIWORD(wParam));
     case spm::PageSelect: SelectMvsProgram(page); return TRUE;
     case spm::PageShown: ShowMvsProgram(page); return TRUE;
-    case spm::PageRefresh: ClearMvsPage(page); ToggleMvsMode(page, 1); return TRUE;
+    case spm::PageRefresh: ClearMvsPage(page); ToggleMvsMode(page, 0); return TRUE;
     case spm::PageValidate: *result = CheckMvsPage(page); return TRUE;
     case spm::PageSave: *result = SaveMainvaultProgram(); return TRUE;
     case spm::PageClose: *result = 0; return TRUE;

@@ -51,7 +51,7 @@ constexpr int kName = 1005, kPath = 450, kBrowse = 1990, kCommandLine = 451, kTy
               kKeepDlls = 1042, kFenced = 1041, kSignature = 1043, kDirectory = 733, kStyleLabel = 286, kStyle = 92,
               kUser = 811, kForeground = 1033, kNoClose = 1034, kEnvironment = 260, kInherit = 1032, kEmployee = 630;
 }
-constexpr int32_t kProgTypeDll = 1, kProgTypeXwin = 6;
+constexpr int32_t kProgTypeExe = 0, kProgTypeDll = 1, kProgTypeXwin = 6;
 
 struct ProgramSlot {
     std::vector<uint8_t> record = std::vector<uint8_t>(kProgRecordSize, 0);
@@ -259,7 +259,7 @@ INT_PTR OpenProgramPage(HWND page, LPARAM init) {
     for (int32_t id = 1025; id <= 1028; ++id)
         SendDlgItemMessageA(page, progc::kStyle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ProgShortString(id).c_str()));
     LibraryHost().RequestLoadEmployeeCombo(page, 1, 0, progc::kUser);
-    d.addFlag = 1;
+    d.addFlag = 0;
     LibraryHost().RequestToggleListAddModeKeepCaption(page, &d.addFlag, 0);
     ClearProgControls(page, platform);
     ShowProgControls(page, {progc::kEmployee}, false);
@@ -333,7 +333,7 @@ void SelectProgramPage(HWND page) {
             LoadProgramTexts(slot.commandLine, bytes::load_i32(slot.record.data(), prog_rec::command_line));
         }
     }
-    d.addFlag = 0;
+    d.addFlag = 1;
     LibraryHost().RequestToggleListAddModeKeepCaption(page, &d.addFlag, 0);
 }
 
@@ -353,9 +353,13 @@ std::string ProgTypeText(HWND page, int32_t type) {
     return text;
 }
 
-// The end of the path must name the type. X programs have no such extension: any name passes.
+// The end of the path must name the type. X programs have no such extension: any name passes; nor
+// do the programs of this system, so a file name without any extension is a program ("EXE").
 bool ProgramExtensionFits(const std::string& path, int32_t type, const std::string& typeText) {
     if (type == kProgTypeXwin) return true;
+    const size_t nameStart = path.find_last_of("/\\");
+    const std::string name = nameStart == std::string::npos ? path : path.substr(nameStart + 1);
+    if (type == kProgTypeExe && !name.empty() && name.find('.') == std::string::npos) return true;
     if (path.size() < 3 || typeText.empty()) return false;
     const std::string tail = path.substr(path.size() - 3);
     for (size_t i = 0; i < typeText.size(); ++i) {
@@ -384,7 +388,7 @@ int32_t CheckProgramDetails(HWND page) {
     }
     const int32_t answer = _Validate_Platform_Attributes(page, progc::kPath, p, norvikstr_kind::kPath, 1);
     if (answer == kNorvikstrEmptyPath) {
-        if (type == 0) {
+        if (type == kProgTypeExe) {
             ShowFieldsErrorBox(page, "Invalid path.", nullptr, MB_OK | MB_ICONERROR);
             SetFocus(GetDlgItem(page, progc::kPath));
             return 1000;
@@ -632,7 +636,7 @@ INT_PTR TabProgDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case spm::PageRefresh:
         if (PlatformOfPage(page) == 1) ClearAllProgramSlots();
         ClearProgControls(page, PlatformOfPage(page));
-        Progs().addFlag = 1;
+        Progs().addFlag = 0;
         LibraryHost().RequestToggleListAddModeKeepCaption(page, &Progs().addFlag, 0);
         ApplyProgRules(page);
         return TRUE;
@@ -646,7 +650,7 @@ INT_PTR TabProgDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 #define PROG_BUTTON(id_, text_, x_, y_) {.id = id_, .kind = "Button", .caption = text_, .style = BS_PUSHBUTTON, .x = x_, .y = y_, .cx = 50, .cy = 14}
 #define PROG_LABEL(id_, text_, x_, y_) {.id = id_, .kind = "Static", .caption = text_, .x = x_, .y = y_, .cx = 62, .cy = 9}
-#define PROG_CHECK(id_, text_, x_, y_) {.id = id_, .kind = "Button", .caption = text_, .style = BS_AUTOCHECKBOX, .x = x_, .y = y_, .cx = 105, .cy = 10}
+#define PROG_CHECK(id_, text_, x_, y_, cx_) {.id = id_, .kind = "Button", .caption = text_, .style = BS_AUTOCHECKBOX, .x = x_, .y = y_, .cx = cx_, .cy = 10}
 void RegisterProgramDetailTemplates() {
     static const DialogItem kItems[] = {
         PROG_LABEL(IDC_STATIC, "prog name", 7, 9),
@@ -658,18 +662,18 @@ void RegisterProgramDetailTemplates() {
         {.id = progc::kCommandLine, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 72, .y = 39, .cx = 245, .cy = 12},
         PROG_LABEL(IDC_STATIC, "Type", 7, 57),
         {.id = progc::kType, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 72, .y = 55, .cx = 60, .cy = 100},
-        PROG_LABEL(IDC_STATIC, "Entry Point", 140, 57),
+        {.id = IDC_STATIC, .kind = "Static", .caption = "Entry Point", .x = 140, .y = 57, .cx = 48, .cy = 9},
         {.id = progc::kEntry, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 190, .y = 55, .cx = 127, .cy = 12},
-        PROG_CHECK(progc::kKeepDlls, "Keep Dlls Loaded ", 7, 72),
-        PROG_CHECK(progc::kFenced, "Execute Dlls in fenced mode", 115, 72),
-        PROG_CHECK(progc::kSignature, "Dlls Use Fluxten V-2 Signature", 7, 84),
+        PROG_CHECK(progc::kKeepDlls, "Keep Dlls Loaded ", 7, 72, 105),
+        PROG_CHECK(progc::kFenced, "Execute Dlls in fenced mode", 115, 72, 130),
+        PROG_CHECK(progc::kSignature, "Dlls Use Fluxten V-2 Signature", 7, 84, 130),
         PROG_LABEL(IDC_STATIC, "Working Directory", 7, 100),
         {.id = progc::kDirectory, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 72, .y = 98, .cx = 245, .cy = 12},
         PROG_LABEL(progc::kStyleLabel, "Visibility Style", 7, 116),
         {.id = progc::kStyle, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 72, .y = 114, .cx = 90, .cy = 100},
         {.id = progc::kUser, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL | CBS_SORT, .x = 72, .y = 114, .cx = 90, .cy = 100},
-        PROG_CHECK(progc::kForeground, "Start in Foreground", 170, 116),
-        PROG_CHECK(progc::kNoClose, "No Automatic close", 170, 128),
+        PROG_CHECK(progc::kForeground, "Start in Foreground", 170, 116, 105),
+        PROG_CHECK(progc::kNoClose, "No Automatic close", 170, 128, 105),
         PROG_LABEL(IDC_STATIC, "Environment", 7, 140),
         {.id = progc::kEnvironment, .kind = "Edit", .style = ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, .x = 72, .y = 140, .cx = 150, .cy = 36},
         {.id = progc::kInherit, .kind = "Button", .caption = "Inherit Environment", .style = BS_AUTOCHECKBOX, .x = 228, .y = 140, .cx = 90, .cy = 10},

@@ -8,6 +8,8 @@
 
 #include "app/base/org_values.h"
 #include "app/store/record_walks.h"
+#include "platform/testing/dialog_layout.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl_bars.h"
@@ -593,6 +595,88 @@ TEST_F(ApplicationPagesTest, ProgramDetails_ChecksAsTable) {
             EXPECT_EQ(bytes::load_trimmed(r.data(), 4, 256), "C:\\dir\\work");
         }
     EXPECT_TRUE(found);
+}
+
+// Programs here carry no suffix: a file name without any extension is a program ("EXE"); a name
+// that has one must still end with the type.
+TEST_F(ApplicationPagesTest, ProgramDetails_NameWithoutExtensionIsAProgram_OtherEndingsStillChecked) {
+    const struct {
+        int type;  // EXE 0, BAT 4
+        std::string path;
+        bool passes;
+    } cases[] = {
+        {0, "/usr/bin/gedit", true},
+        {0, "C:\\Tools\\ledger", true},
+        {0, "/opt/run.d/start", true},
+        {0, "/usr/bin/backup.bat", false},
+        {4, "/usr/bin/backup", false},
+        {0, "/usr/bin/", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        presenter_->clear();
+        run([&](HWND) {
+            newApplication("Plain " + std::to_string(++n));
+            selectTab(5);
+            ASSERT_NE(program(), HWND{0});
+            ChooseComboEntry(program(), kType, c.type);
+            TypeInto(program(), kPath, c.path);
+            ClickItem(program(), kNext);
+        });
+        if (c.passes)
+            EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+        else
+            EXPECT_EQ(boxCaptionsAndTexts(), (std::vector<std::string>{
+                                                  "Norvik Velmora Kestrelle Error: The file extension is not like the type choosen"}));
+    }
+    std::vector<std::string> stored;
+    for (auto& r : records(44))
+        if (r[260] == 1) stored.push_back(bytes::load_text(r.data(), 4, 256));
+    EXPECT_EQ(stored, (std::vector<std::string>{"/usr/bin/gedit", "C:\\Tools\\ledger", "/opt/run.d/start"}));
+}
+
+// Button 402 reads "&Add" while a page shows a new application and "&Update" once a stored one is
+// selected; the mainframe page never leaves Add mode.
+TEST_F(ApplicationPagesTest, AddUpdateButton_FollowsTheModeOnEveryPage) {
+    addResource(8, "Ledger", 3);
+    std::vector<std::string> before, after;
+    run([&](HWND) {
+        auto labels = [&](std::vector<std::string>& out) {
+            // Each page by a control of its own: list, databases grid, documents grid, executable
+            // type, program type.
+            const std::pair<int, int> pages[] = {{0, kList}, {1, 9003}, {3, 9002}, {4, kExecutableType}, {5, kType}};
+            for (const auto& [tab, id] : pages) {
+                selectTab(tab);
+                HWND page = shownPage(id);
+                out.push_back(page ? ItemTextOf(page, kNext) : "no page");
+            }
+            selectTab(0);
+        };
+        newApplication("Fresh");
+        labels(before);
+        SelectListEntry(general(), "Ledger");
+        chooseCurrencyAndCalendar();
+        labels(after);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(before, (std::vector<std::string>{"&Add", "&Add", "&Add", "&Add", "&Add"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"&Update", "&Update", "&Update", "&Add", "&Update"}));
+}
+
+// Every program page shows its texts whole, the check boxes' captions among them.
+TEST_F(ApplicationPagesTest, ProgramDetails_TextsShownWhole) {
+    EnsureGuiForTests();  // the captions are measured in the fonts they are drawn in
+    std::vector<std::string> faults;
+    run([&](HWND) {
+        newApplication("Wide");
+        for (int tab : {5, 6, 7}) {
+            selectTab(tab);
+            ASSERT_NE(program(), HWND{0});
+            for (const std::string& fault : DialogLayoutFaults(program())) faults.push_back(std::to_string(tab) + ": " + fault);
+        }
+    });
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 TEST_F(ApplicationPagesTest, ProgramDetails_XwinStored_TextsKept_KeysReused_EmptyPathDeletes) {
