@@ -244,7 +244,7 @@ INT_PTR GroupDialogCommand(HWND dialog, int id) {
 // ---- Go To ----
 
 const DialogItem kNodeItems[] = {
-    {.id = -1, .kind = "Static", .caption = "Go To"},
+    {.id = -1, .kind = "Static", .caption = "Go To code"},
     {.id = kNodeCodeCombo, .kind = "ComboBox", .style = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, .cx = 60, .cy = 120},
     {.id = -1, .kind = "Static", .caption = "Description"},
     {.id = kNodeDescription, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 180},

@@ -159,6 +159,36 @@ TEST_F(SingleDialogsTest, GoToCodesAreStoredInUpperCaseAndFoundWhateverTheirCase
     }
 }
 
+// The dialog asks for a code, not a name: its label and its refusal of a longer text say so (the
+// catalogue's texts count in bytes). The list offers the codes of the process's Go To elements,
+// each once.
+TEST_F(SingleDialogsTest, GoToDialogAsksForACodeOfAtMostThreeCharacters) {
+    addGoToRecord(7, "AB ");
+    addElement(1, 10, "Jump", "00", {{8, 7}}, "AB ");
+    addElement(2, 10, "Jump", "01", {{8, 7}}, "AB ");
+    std::vector<std::string> labels, listed;
+    int32_t key = 0;
+    open("NODE", 10, &key, -1, [&](HWND dialog) {
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char kind[32] = {}, text[64] = {};
+            GetClassNameA(c, kind, sizeof kind);
+            GetWindowTextA(c, text, sizeof text);
+            if (std::strcmp(kind, "Static") == 0) labels.push_back(text);
+        }
+        const LRESULT count = SendDlgItemMessageA(dialog, 1013, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[64] = {};
+            SendDlgItemMessageA(dialog, 1013, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            listed.push_back(text);
+        }
+        SetDlgItemTextA(dialog, 1013, "Versand");
+    });
+    EXPECT_EQ(labels, (std::vector<std::string>{"Go To code", "Description"}));
+    EXPECT_EQ(listed, std::vector<std::string>{"AB "});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"A Go To code can have at most 3 bytes."});
+    EXPECT_EQ(key, 0);
+}
+
 TEST_F(SingleDialogsTest, TwoGoToShapesOfOneCodeMayNotBothSendConnectors) {
     addGoToRecord(7, "AB ");
     addElement(1, 10, "Jump", "00", {{8, 7}}, "AB ");

@@ -333,7 +333,7 @@ TEST_F(ProjectCatalogue, APlaceWhoseSituationAnotherNumbersTextTellsShowsItsOwn)
         {1054, "An annotation cannot send a connector."},
         {308, "Two start or end elements cannot be connected to each other."},
         {312, "A phi cannot be connected to a start or end element."},
-        {320, "The abbreviation can have at most 3 characters."},
+        {320, "A Go To code can have at most 3 characters."},
         {1055, "An annotation cannot receive a connector."},
     };
     for (const auto& [n, text] : kept) EXPECT_EQ(texts_.at(n), text) << n;
