@@ -181,6 +181,33 @@ TEST_F(RolesSheetTest, TabAfterTheName_MovesOnAndKeepsWhatWasTyped) {
     EXPECT_EQ(name, "Livreur");
 }
 
+// Alt+letter from a field of the page, as the sheet's loop hands it to the dialog manager: Alt+A
+// adds the role typed (the page's "&Add"), Alt+C closes the sheet (its "&Cancel").
+TEST_F(RolesSheetTest, AltLetters_ReachThePagesButtons) {
+    const auto alt = [](HWND sheet, char letter) {
+        MSG m{};
+        m.hwnd = GetFocus();
+        m.message = WM_SYSCHAR;
+        m.wParam = static_cast<WPARAM>(letter);
+        m.lParam = 1 << 29;
+        return IsDialogMessageA(sheet, &m);
+    };
+    bool closed = false;
+    run([&](HWND sheet) {
+        TypeInto(general(), kName, "Courier");
+        chooseCurrencyAndCalendar();
+        SetFocus(GetDlgItem(general(), kName));
+        alt(sheet, 'a');
+        SetFocus(GetDlgItem(general(), kName));
+        HWND page = general();
+        alt(sheet, 'c');
+        closed = !IsWindow(page) || !IsWindowVisible(sheet);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_NE(roleNamed("Courier"), nullptr);
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(RolesSheetTest, RoleChecks_NameAndCosts) {
     const struct {
         std::string name;

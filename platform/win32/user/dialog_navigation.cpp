@@ -105,9 +105,11 @@ bool isStatic(HWND hwnd) {
     return GetClassNameA(hwnd, cls, sizeof cls) && strcasecmp(cls, kStaticClass) == 0;
 }
 
+// The controls of a child dialog that holds controls (a property sheet's page) take part with the
+// dialog's own, as they do in Tab; a button of such a page is pressed in its page.
 bool activateMnemonic(HWND dialog, HWND focus, int ch) {
-    std::vector<HWND> all = ChildWindowsOf(dialog);
-    long start = indexOf(all, focus);
+    std::vector<HWND> all = navigableControls(dialog);
+    long start = focus ? navigableIndexOf(dialog, all, focus) : -1;
     for (size_t k = 1; k <= all.size(); ++k) {
         HWND c = all[static_cast<size_t>(start + static_cast<long>(k)) % all.size()];
         if (!usable(c)) continue;
@@ -122,7 +124,7 @@ bool activateMnemonic(HWND dialog, HWND focus, int ch) {
             // A label or a group box hands the focus to the next control that takes it.
             if (HWND next = GetNextDlgTabItem(dialog, c, FALSE)) SetDialogFocus(dialog, next);
         } else if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW) {
-            pressDialogButton(dialog, GetDlgCtrlID(c));
+            pressDialogButton(GetParent(c), GetDlgCtrlID(c));
         } else {
             SetDialogFocus(dialog, c);
             SendMessageA(c, BM_CLICK, 0, 0);
@@ -236,11 +238,11 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
             if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB))) return TRUE;
             break;
         }
-        if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) && activateMnemonic(dialog, control, ch)) return TRUE;
+        if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) && activateMnemonic(dialog, control ? focus : 0, ch)) return TRUE;
         break;
     }
     case WM_SYSCHAR:
-        if (activateMnemonic(dialog, control, static_cast<unsigned char>(msg->wParam))) return TRUE;
+        if (activateMnemonic(dialog, control ? focus : 0, static_cast<unsigned char>(msg->wParam))) return TRUE;
         break;
     default: break;
     }
