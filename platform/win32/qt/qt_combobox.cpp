@@ -40,7 +40,7 @@ public:
         view()->setTextElideMode(Qt::ElideNone);
         if (QLineEdit* edit = lineEdit())
             connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-                if (!syncing_) ComboBoxUserEdited(hwnd_, ControlTextFromQt(text));
+                if (!syncing_ && !RefuseTextOutsideCodePage(hwnd_, text)) ComboBoxUserEdited(hwnd_, ControlTextFromQt(text));
             });
         connect(this, &QComboBox::activated, this, [this](int index) {
             if (!syncing_) ComboBoxUserChose(hwnd_, index);

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -166,6 +167,29 @@ void NativeControlChanged(HWND hwnd) {
 
 QString ControlTextToQt(const std::string& text) { return QString::fromStdString(CodePageToUtf8(text)); }
 std::string ControlTextFromQt(const QString& text) { return Utf8ToCodePage(text.toStdString()); }
+
+bool RefuseTextOutsideCodePage(HWND hwnd, const QString& text) {
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    BOOL lost = FALSE;
+    if (text.isEmpty() || !WideCharToMultiByte(CP_ACP, 0, units, static_cast<int>(text.size()), nullptr, 0, nullptr, &lost) ||
+        !lost)
+        return false;
+    QString letter;
+    for (qsizetype i = 0; i < text.size() && letter.isEmpty(); ++i) {
+        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        BOOL one = FALSE;
+        WideCharToMultiByte(CP_ACP, 0, units + i, length, nullptr, 0, nullptr, &one);
+        if (one) letter = text.mid(i, length);
+        i += length - 1;
+    }
+    NativeControlChanged(hwnd);  // the widget shows the control's own text again
+    MessageBeep(MB_ICONWARNING);
+    if (QWidget* widget = NativeControlWidget(hwnd)) {
+        const QString notice = QString::fromUtf8("Code page %1 has no \"%2\": it is not taken.").arg(GetACP()).arg(letter);
+        QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), notice, widget);
+    }
+    return true;
+}
 
 bool ForwardDialogKey(HWND hwnd, QKeyEvent* event, bool enterToo, bool arrows) {
     // Alt and a letter or digit is a mnemonic or a menu key, never typed: it goes the way of a key

@@ -52,7 +52,7 @@ class LineEdit : public QLineEdit, public NativeControl {
 public:
     LineEdit(HWND hwnd, QWidget* parent) : QLineEdit(parent), hwnd_(hwnd) {
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (syncing_) return;
+            if (syncing_ || RefuseTextOutsideCodePage(hwnd_, text)) return;
             EditUserChanged(hwnd_, ControlTextFromQt(text), stateOffset(text, cursorPosition(), false));
         });
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] { reportSelection(); });
@@ -130,6 +130,7 @@ public:
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
             if (syncing_) return;
             QString shown = toPlainText();
+            if (RefuseTextOutsideCodePage(hwnd_, shown)) return;
             EditUserChanged(hwnd_, withCarriageReturns(ControlTextFromQt(shown)),
                             stateOffset(shown, textCursor().position(), true));
         });

@@ -192,6 +192,10 @@ QWidget* NativeControlWidget(HWND hwnd);
 // Control texts (active code page) and Qt's.
 QString ControlTextToQt(const std::string& text);
 std::string ControlTextFromQt(const QString& text);
+// Text the user gave a control (typed, pasted, dropped) that the active code page cannot hold: the
+// control refuses it whole and keeps its text, and a notice at the field names the code page and the
+// first letter it lacks, rather than storing "?" for each. True when refused.
+bool RefuseTextOutsideCodePage(HWND hwnd, const QString& text);
 // How many items at the front and at the back of a shown list already agree with its control's
 // items (together at most the shorter list): a sync replaces only those between. Rebuilding the
 // whole list on every added item made filling a list of n items cost n * n / 2 insertions.

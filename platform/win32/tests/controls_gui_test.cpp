@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <QToolTip>
 
 #include <cstring>
 
@@ -97,6 +98,43 @@ TEST_F(NativeControls, EditShowsItsTextAndTypingNotifies) {
     SendMessageA(e, WM_SETFONT, 0, TRUE);
     EXPECT_FALSE(line->font().italic());
     DeleteObject(font);
+}
+
+// A letter the code page (1252 here) cannot hold is refused where it is given, with a notice at the
+// field that names the code page and the letter, instead of reaching the control as "?". Typed key
+// by key, the letters before it stay; pasted, the whole paste is refused.
+TEST_F(NativeControls, LettersOutsideTheCodePageAreRefusedWithANotice) {
+    const QString given = QString::fromUtf8("Caf\xc3\xa9 \xd0\x91\xd1\x83");  // "Café Бу"
+    struct Case {
+        const char* cls;
+        DWORD style;
+        const char* kept;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Edit", 0, "Caf\xe9 ", "\xd1\x83"},
+        {"ComboBox", CBS_DROPDOWN, "Caf\xe9 ", "\xd1\x83"},
+        {"Edit", ES_MULTILINE, "", "\xd0\x91"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.style));
+        HWND control = make(c.cls, "", c.style, 102, 150, c.style == CBS_DROPDOWN ? 120 : 24);
+        QWidget* shown = widget<QWidget>(control);
+        ASSERT_NE(shown, nullptr);
+        if (auto* combo = dynamic_cast<QComboBox*>(shown))
+            type(combo->lineEdit(), given);
+        else if (auto* lines = dynamic_cast<QPlainTextEdit*>(shown))
+            lines->insertPlainText(given);
+        else
+            type(shown, given);
+        Pump();
+        char text[32] = {};
+        GetWindowTextA(control, text, sizeof text);
+        EXPECT_STREQ(text, c.kept);
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Code page 1252 has no \"%1\": it is not taken.").arg(QString::fromUtf8(c.named)));
+        QToolTip::hideText();
+        DestroyWindow(control);
+    }
 }
 
 TEST_F(NativeControls, MultiLineEditConvertsLineBreaks) {
