@@ -165,6 +165,19 @@ public:
         if (v->outer->isVisible()) v->outer->activateWindow();
     }
 
+    // The shown, enabled window that `owner` owns, the topmost first; through a disabled one to
+    // the window that one waits on. 0 when there is none.
+    HWND enabledOwnedWindow(HWND owner) {
+        const std::vector<HWND> tops = win32::WindowState().topLevel;  // topmost first
+        for (HWND top : tops) {
+            win32::Window* w = win32::WindowState().windows.get(top);
+            if (!w || w->owner != owner || !(w->style & WS_VISIBLE)) continue;
+            if (!(w->style & WS_DISABLED)) return top;
+            if (HWND further = enabledOwnedWindow(top)) return further;
+        }
+        return 0;
+    }
+
     // A window comes to the top with the windows it owns above it, in their order.
     void raiseWithOwned(HWND hwnd) {
         View* v = existing(hwnd);
@@ -178,6 +191,17 @@ public:
     }
 
     void followActivation(HWND hwnd) {
+        if (!IsWindowEnabled(hwnd)) {
+            // A disabled window waits on a window it owns (its modal dialog or question): that one
+            // takes the activation and comes to the front above it, as the click on the greyed
+            // window would give it.
+            if (HWND waited = enabledOwnedWindow(hwnd)) {
+                raiseWithOwned(waited);
+                if (View* v = existing(waited); v && v->outer->isVisible()) v->outer->activateWindow();
+                if (GetActiveWindow() != waited) SetActiveWindow(waited);
+            }
+            return;
+        }
         HWND outer = following_;
         following_ = hwnd;
         SetActiveWindow(hwnd);

@@ -300,9 +300,9 @@ protected:
         QWidget::changeEvent(e);
         if (!isWindow() || !IsWindow(hwnd_)) return;
         if (e->type() == QEvent::ActivationChange) {
-            // A window the program has hidden since it asked for its activation stays inactive.
-            if (QApplication::activeWindow() == this && IsWindowEnabled(hwnd_) && IsWindowVisible(hwnd_) &&
-                GetActiveWindow() != hwnd_)
+            // A window the program has hidden since it asked for its activation stays inactive; a
+            // disabled one passes it on to the window it waits on.
+            if (QApplication::activeWindow() == this && IsWindowVisible(hwnd_) && GetActiveWindow() != hwnd_)
                 win32::WindowSystemActivated(hwnd_);
         } else if (e->type() == QEvent::WindowStateChange && e->spontaneous()) {
             Qt::WindowStates st = windowState();

@@ -426,6 +426,26 @@ TEST_F(Presentation, AWindowHiddenBeforeTheWindowSystemActivatedIt_StaysInactive
     Pump();
 }
 
+// The window system brings forward a dialog greyed by the question it owns (a click on it, or its
+// own activation answered late): the question takes the activation and stays in front of it.
+TEST_F(Presentation, AGreyedDialogTheWindowSystemActivates_HandsTheActivationToItsQuestion) {
+    HWND dialog = rec().create("choice", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    for (int round = 0; round < 3; ++round) Pump();
+    HWND question = CreateWindowExA(0, "Recorder", "question", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 50, 200, 100,
+                                    dialog, 0, 0, nullptr);
+    EnableWindow(dialog, FALSE);
+    for (int round = 0; round < 3; ++round) Pump();
+    ASSERT_EQ(GetActiveWindow(), question);
+    win32::WidgetOf(dialog)->activateWindow();
+    for (int round = 0; round < 5; ++round) Pump();
+    EXPECT_EQ(GetActiveWindow(), question);
+    EXPECT_EQ(QApplication::activeWindow(), win32::WidgetOf(question));
+    DestroyWindow(question);
+    EnableWindow(dialog, TRUE);
+    DestroyWindow(dialog);
+    Pump();
+}
+
 // The program's active window behind another program's window (the window system activated that one):
 // SetForegroundWindow brings it back to the front and activates it at the window system too.
 TEST_F(Presentation, SetForegroundWindow_OfTheActiveWindowBehindAnother_ActivatesItAgain) {
