@@ -642,6 +642,37 @@ TEST_F(ProcessCommandTest, OpenSubProcessOfElement_OpensOrBringsForwardTheReferr
     }
 }
 
+// A sub-process opened from its element and closed untouched asks nothing about saving.
+TEST_F(ProcessCommandTest, SubProcessOpenedFromItsElement_IsNotChanged) {
+    namespace de = records::diagram_element_array;
+    smallOrganisation();
+    const int32_t sub = idOf("Shipping");
+    const int32_t caller = newProcess("Caller");
+    ASSERT_GT(caller, 0);
+    records::RecordBuffer element(el::size);
+    element.set(el::key, 7);
+    element.set(el::kind, uint8_t{4});
+    element.set(el::process, sub);
+    ASSERT_EQ(call(repo_op::Add, 15, el::key_index, element.data(), 1).status, 0);
+    records::RecordBuffer shape(de::size);
+    shape.set(de::element_kind, uint8_t{4});
+    shape.set(de::object_id, static_cast<int16_t>(7));
+    ASSERT_EQ(call(repo_op::Add, 14, 0, shape.data(), 1).status, 0);
+    ASSERT_EQ(SelectCurrentProcess(caller), 0);
+    CaptureCurrentDiagram();
+    SetSelectedElementIndex(35);
+    SetCurrentElementObjectId(7);
+    OpenSubProcessOfElement();
+    HWND window = GetProcessWindow(sub);
+    ASSERT_NE(window, HWND{0});
+    RunMessageLoopUntilIdle();
+    EXPECT_EQ(GetWindowLongA(GetProcessViewWindow(sub), kViewChangedLong), 0);
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(GetProcessWindow(sub), HWND{0}) << "closed without a question";
+    SetSelectedElementIndex(-1);
+    ASSERT_EQ(CloseProcess(caller), 0);
+}
+
 // ---- The organisation commands go on with the process commands ----
 
 TEST_F(ProcessCommandTest, NewOrganisation_GoesOnWithANewProcess) {
