@@ -6,6 +6,7 @@
 #include "gdi/gdi_internal.h"
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "user/control_internal.h"
 #include "user/window_internal.h"
