@@ -24,6 +24,7 @@
 #include "shared/diagramkit/slot_pool.h"
 #include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/host_table_walk.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <array>

@@ -11,6 +11,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/presenter.h"
 #include "shared/recordfiles/table_file.h"
+#include "shared/recordfiles/process_table_file.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 

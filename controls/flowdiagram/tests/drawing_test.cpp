@@ -10,6 +10,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "platform/win32/window.h"
 #include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_data_records.h"
+#include "shared/records/org_structure_records.h"
 
 #include <iterator>
 #include <string>
