@@ -23,28 +23,32 @@ std::string EscapedValue(const std::string& value) {
     return out;
 }
 
+// Copies `written` as `fileName` into the folder named by `variable`; `folder` is left empty when
+// the variable names none (nothing is kept then). False when the copy could not be made.
+bool CopyIntoCheckFolder(const char* variable, const std::string& written, const std::string& fileName,
+                         std::filesystem::path* folder) {
+    const char* named = std::getenv(variable);
+    if (named == nullptr || *named == '\0') return true;
+    *folder = named;
+    std::error_code error;
+    std::filesystem::create_directories(*folder, error);
+    std::filesystem::copy_file(written, *folder / fileName, std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
 }  // namespace
 
 bool KeepWorkbookForCheck(const std::string& written, const std::string& name,
                           const std::vector<WorkbookCellCheck>& cells) {
-    const char* folder = std::getenv("PROCYRA_WORKBOOK_CHECKS");
-    if (folder == nullptr || *folder == '\0') return true;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::filesystem::path target = std::filesystem::path(folder) / (name + ".xlsx");
-    std::filesystem::copy_file(written, target, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return false;
-    std::ofstream expect(std::filesystem::path(folder) / (name + ".expect"), std::ios::binary | std::ios::trunc);
+    std::filesystem::path folder;
+    if (!CopyIntoCheckFolder("PROCYRA_WORKBOOK_CHECKS", written, name + ".xlsx", &folder)) return false;
+    if (folder.empty()) return true;
+    std::ofstream expect(folder / (name + ".expect"), std::ios::binary | std::ios::trunc);
     for (const WorkbookCellCheck& c : cells) expect << c.cell << '\t' << c.kind << '\t' << EscapedValue(c.value) << '\n';
     return static_cast<bool>(expect.flush());
 }
 
 bool KeepDocumentForCheck(const std::string& written, const std::string& name) {
-    const char* folder = std::getenv("PROCYRA_DOCUMENT_CHECKS");
-    if (folder == nullptr || *folder == '\0') return true;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::filesystem::copy_file(written, std::filesystem::path(folder) / (name + ".rtf"),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    return !error;
+    std::filesystem::path folder;
+    return CopyIntoCheckFolder("PROCYRA_DOCUMENT_CHECKS", written, name + ".rtf", &folder);
 }
